@@ -1,0 +1,157 @@
+#include "data/data_set_json.h"
+#include "data/exception.h"
+#include "data/mem_data_set.h"
+
+#include <QFile>
+#include <QTest>
+
+static QByteArray Fixture(const char* name) {
+    QFile file(QStringLiteral(STIKORA_TEST_DATA "/json/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+// Every record as "a|b|c" with <null> for nulls.
+static QStringList Rows(TDataSet& ds) {
+    QStringList rows;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        QStringList values;
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            values << (ds.Fields(i).IsNull() ? QStringLiteral("<null>") : ds.Fields(i).AsString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+class TestDataSetJson : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void withoutFieldsMembersMakeTextFields();
+    void withFieldsOnlyThoseAreTaken();
+    void replacesEarlierRecordsAndKeepsFilter();
+    void namesDifferingInCaseMakeOneField();
+    void emptyArray();
+    void badAnswers_data();
+    void badAnswers();
+    void valueThatDoesNotFitChangesNothing();
+};
+
+void TestDataSetJson::withoutFieldsMembersMakeTextFields() {
+    TMemDataSet ds;
+    LoadDataSetFromJson(ds, Fixture("items.json"));
+    QVERIFY(ds.Active());
+    QCOMPARE(ds.RecNo(), 1);
+    // In the order first seen across the records, not sorted.
+    QCOMPARE(ds.FieldNames(),
+             (QStringList{"No", "Name", "Price", "Barcode", "Unit", "Colour", "Stock", "Tags"}));
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        QCOMPARE(ds.Fields(i).DataType(), TFieldType::ftWideString);
+    QCOMPARE(Rows(ds), (QStringList{
+                           "342015|Rose \"Red\"|2.50|4006381333931|pcs|<null>|<null>|<null>",
+                           "342016|Tulip|1.25|<null>|pcs|yellow|<null>|<null>",
+                           "342017|Lily|4|4006381333948|bunch|<null>|12|[\"white\",\"scented\"]",
+                       }));
+}
+
+void TestDataSetJson::withFieldsOnlyThoseAreTaken() {
+    TMemDataSet ds;
+    ds.AddField(QStringLiteral("name"), TFieldType::ftWideString, 1000);
+    ds.AddField(QStringLiteral("Price"), TFieldType::ftFloat);
+    ds.AddField(QStringLiteral("Stock"), TFieldType::ftInteger);
+    ds.AddField(QStringLiteral("Missing"), TFieldType::ftWideString);
+    LoadDataSetFromJson(ds, Fixture("items.json"));
+    QCOMPARE(ds.FieldNames(), (QStringList{"name", "Price", "Stock", "Missing"}));
+    QCOMPARE(Rows(ds), (QStringList{"Rose \"Red\"|2.5|<null>|<null>", "Tulip|1.25|<null>|<null>",
+                                    "Lily|4|12|<null>"}));
+    ds.Last();
+    QCOMPARE(ds.FieldByName(QStringLiteral("Stock")).AsInteger(), 12);
+    QCOMPARE(ds.FieldByName(QStringLiteral("Price")).AsFloat(), 4.0);
+
+    // JSON scalars in a text field keep their JSON spelling.
+    TMemDataSet texts;
+    texts.AddField(QStringLiteral("V"), TFieldType::ftWideString);
+    LoadDataSetFromJson(texts, R"([{"V":true},{"V":2.5},{"V":-7},{"V":{"a":1}},{"V":null},{}])");
+    QCOMPARE(Rows(texts), (QStringList{"true", "2.5", "-7", "{\"a\":1}", "<null>", "<null>"}));
+}
+
+void TestDataSetJson::replacesEarlierRecordsAndKeepsFilter() {
+    TMemDataSet ds;
+    ds.AddField(QStringLiteral("Name"), TFieldType::ftWideString);
+    ds.AddField(QStringLiteral("Price"), TFieldType::ftFloat);
+    LoadDataSetFromJson(ds, R"([{"Name":"Old","Price":1}])");
+    ds.SetFilter(QStringLiteral("Price > 2"));
+    ds.SetFiltered(true);
+    LoadDataSetFromJson(ds, Fixture("items.json"));
+    QCOMPARE(Rows(ds), (QStringList{"Rose \"Red\"|2.5", "Lily|4"}));
+    ds.SetFiltered(false);
+    QCOMPARE(ds.RecordCount(), 3);
+}
+
+void TestDataSetJson::namesDifferingInCaseMakeOneField() {
+    TMemDataSet ds;
+    LoadDataSetFromJson(ds, R"([{"code":"a","":"blank"},{"CODE":"b","Name":"x"}])");
+    QCOMPARE(ds.FieldNames(), (QStringList{"code", "Name"}));
+    QCOMPARE(Rows(ds), (QStringList{"a|<null>", "b|x"}));
+}
+
+void TestDataSetJson::emptyArray() {
+    TMemDataSet ds;
+    LoadDataSetFromJson(ds, "[]");
+    QVERIFY(ds.Active());
+    QCOMPARE(ds.FieldCount(), 0);
+    QCOMPARE(ds.RecordCount(), 0);
+    QVERIFY(ds.Eof());
+}
+
+void TestDataSetJson::badAnswers_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("quoted");
+    const QByteArray page = "<html><body>" + QByteArray(300, 'x') + "</body></html>";
+    QTest::newRow("html error page") << page << QString::fromLatin1(page.left(200));
+    QTest::newRow("object, not array")
+        << QByteArray(R"({"Name":"Rose"})") << QStringLiteral(R"({"Name":"Rose"})");
+    QTest::newRow("array of texts")
+        << QByteArray(R"(["Rose","Tulip"])") << QStringLiteral(R"(["Rose","Tulip"])");
+    QTest::newRow("one record not an object")
+        << QByteArray(R"([{"Name":"Rose"}, 3])") << QStringLiteral(R"([{"Name":"Rose"}, 3])");
+    QTest::newRow("cut off") << QByteArray(R"([{"Name":"Ro)") << QStringLiteral(R"([{"Name":"Ro)");
+    QTest::newRow("empty body") << QByteArray() << QString();
+    QTest::newRow("non-Latin text cut by characters")
+        << ("[" + QString(250, QChar(0x05D0)).toUtf8()) << ("[" + QString(199, QChar(0x05D0)));
+}
+
+void TestDataSetJson::badAnswers() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, quoted);
+    TMemDataSet ds;
+    LoadDataSetFromJson(ds, R"([{"Name":"Kept"}])");
+    try {
+        LoadDataSetFromJson(ds, answer);
+        QFAIL("the answer was accepted");
+    } catch (const TDataSetException& e) {
+        QCOMPARE(e.Message(),
+                 QStringLiteral("Expected a JSON array of objects, received: ") + quoted);
+    }
+    QCOMPARE(ds.FieldNames(), QStringList{"Name"});
+    QCOMPARE(Rows(ds), QStringList{"Kept"});
+}
+
+void TestDataSetJson::valueThatDoesNotFitChangesNothing() {
+    TMemDataSet ds;
+    ds.AddField(QStringLiteral("Name"), TFieldType::ftWideString);
+    ds.AddField(QStringLiteral("Qty"), TFieldType::ftInteger);
+    LoadDataSetFromJson(ds, R"([{"Name":"Kept","Qty":1}])");
+    QVERIFY_THROWS_EXCEPTION(TDataSetException,
+                             LoadDataSetFromJson(ds, R"([{"Name":"a","Qty":2},{"Qty":"lots"}])"));
+    try {
+        LoadDataSetFromJson(ds, R"([{"Name":"a","Qty":2},{"Qty":"lots"}])");
+    } catch (const TDataSetException& e) {
+        QCOMPARE(e.Message(),
+                 QStringLiteral("Record 2: 'lots' is not a valid integer value for field 'Qty'"));
+    }
+    QCOMPARE(Rows(ds), QStringList{"Kept|1"});
+}
+
+QTEST_GUILESS_MAIN(TestDataSetJson)
+#include "test_data_set_json.moc"
