@@ -87,7 +87,7 @@ void TDataSet::Open() {
         return;
     DoOpen();
     try {
-        FFilter = CompileFilter(FFilterText, FFilterOptions);
+        FFilter = FFiltered ? CompileFilter(FFilterText, FFilterOptions) : nullptr;
     } catch (...) {
         DoClose();
         throw;

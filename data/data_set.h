@@ -33,7 +33,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TFilterOptions)
 class TDataSet : public QObject {
     Q_OBJECT
 public:
-    explicit TDataSet(QObject* parent = nullptr);
     ~TDataSet() override;
 
     const QString& Name() const { return FName; }
@@ -93,6 +92,8 @@ public:
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = {});
 
 protected:
+    explicit TDataSet(QObject* parent = nullptr);
+
     // Backend hooks. DoOpen fills FRows; DoClose may release them. DoPost stores a record
     // (old is null for a new one) and may complete it, e.g. with a generated key; DoDelete
     // removes one. Each throws to refuse, and the set is left as it was.

@@ -3,6 +3,8 @@
 #include "exception.h"
 #include "field_value.h"
 
+#include <limits>
+
 void TMemDataSet::EmptyDataSet() {
     if (!Active()) {
         FRows.clear();
@@ -49,7 +51,8 @@ void TMemDataSet::NoteAutoInc(const TRecord& record) {
         if (Fields(i).DataType() != TFieldType::ftAutoInc)
             continue;
         const QVariant& v = record[std::size_t(i)];
-        if (v.isValid() && !v.isNull())
+        // The largest value leaves the counter where it is rather than overflow it.
+        if (v.isValid() && !v.isNull() && v.toLongLong() < std::numeric_limits<qint64>::max())
             FNextAutoInc = std::max(FNextAutoInc, v.toLongLong() + 1);
     }
 }

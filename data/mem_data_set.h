@@ -7,7 +7,7 @@
 class TMemDataSet : public TDataSet {
     Q_OBJECT
 public:
-    using TDataSet::TDataSet;
+    explicit TMemDataSet(QObject* parent = nullptr) : TDataSet(parent) {}
 
     // Removes every record and keeps the fields.
     void EmptyDataSet();

@@ -263,6 +263,11 @@ void TestFilter::filterSetWhileClosed() {
     // Syntax is checked at once; field names when the set opens.
     QVERIFY_THROWS_EXCEPTION(TFilterException, ds.SetFilter(QStringLiteral("ID = ")));
     ds.SetFilter(QStringLiteral("Colour = 'red'"));
+    ds.Open(); // a filter not in force does not stop the set from opening
+    QCOMPARE(ds.RecordCount(), 8);
+    QVERIFY_THROWS_EXCEPTION(TFilterException, ds.SetFiltered(true));
+    QVERIFY(!ds.Filtered());
+    ds.Close();
     ds.SetFiltered(true);
     QVERIFY_THROWS_EXCEPTION(TFilterException, ds.Open());
     QVERIFY(!ds.Active());
