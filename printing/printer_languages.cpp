@@ -1,0 +1,149 @@
+#include "printer_languages.h"
+
+#include "raster.h"
+
+#include <cstring>
+
+namespace {
+
+// Transposes an 8 x 8 block of dots: in[i] is row i (most significant bit = column 0);
+// out[j] is column j (most significant bit = row 0).
+void Transpose8(const uchar in[8], uchar out[8]) {
+    quint64 x = 0;
+    for (int i = 0; i < 8; ++i)
+        x = (x << 8) | in[i];
+    quint64 t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+    x = x ^ t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+    x = x ^ t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+    x = x ^ t ^ (t << 28);
+    for (int j = 7; j >= 0; --j) {
+        out[j] = uchar(x & 0xff);
+        x >>= 8;
+    }
+}
+
+// Appends the packed raster of a bitmap: rows of `bytesPerRow` bytes, each source row
+// packed once and repeated `scale` times.
+void AppendPackedRaster(QByteArray& out, const QImage& bitmap, const TRasterGeometry& geometry,
+                        TDotPolarity polarity) {
+    const qint64 bytesPerRow = geometry.PackedBytesPerRow();
+    if (geometry.Scale == 0 || bytesPerRow == 0)
+        return;
+    TGreyRows rows(bitmap);
+    qsizetype at = out.size();
+    out.resize(at + qsizetype(bytesPerRow * geometry.ScaledHeight));
+    auto* data = reinterpret_cast<uchar*>(out.data());
+    for (int y = 0; y < rows.Height(); ++y) {
+        uchar* first = data + at;
+        PackScaledRow(rows.Row(y), geometry.Scale, polarity, bytesPerRow, first);
+        at += qsizetype(bytesPerRow);
+        for (qint64 repeat = 1; repeat < geometry.Scale; ++repeat, at += qsizetype(bytesPerRow))
+            std::memcpy(data + at, first, std::size_t(bytesPerRow));
+    }
+}
+
+QByteArray Line(const QString& text) { return text.toUtf8() + "\r\n"; }
+
+} // namespace
+
+QByteArray BitmapToESCPOS(const QImage& bitmap, qint32 printWidth) {
+    const TRasterGeometry geometry(bitmap, printWidth);
+    const qint64 width = geometry.ScaledWidth;
+    const qint64 height = geometry.ScaledHeight;
+    const qint64 bands = (height + 23) / 24;
+    const QByteArray size = IntToBytes(qint32(width));
+
+    QByteArray out;
+    out.reserve(qsizetype(8 + bands * (6 + 3 * width)));
+    out.append("\x1b\x40\x1b\x33\x18", 5);
+    if (bands > 0) {
+        // Dot rows of one band, packed with every column kept; rows under the last
+        // raster row stay white.
+        const qint64 rowBytes = (width + 7) / 8;
+        std::vector<uchar> band(std::size_t(24 * rowBytes));
+        TGreyRows rows(bitmap);
+        std::vector<uchar> columnBlock(8);
+        uchar block[8];
+        for (qint64 b = 0; b < bands; ++b) {
+            std::fill(band.begin(), band.end(), uchar(0));
+            for (qint64 r = 0; r < 24; ++r) {
+                const qint64 y = b * 24 + r;
+                if (y >= height)
+                    break;
+                uchar* row = band.data() + r * rowBytes;
+                if (r > 0 && y % geometry.Scale != 0) // same source row as the one above
+                    std::memcpy(row, row - rowBytes, std::size_t(rowBytes));
+                else
+                    PackScaledRow(rows.Row(int(y / geometry.Scale)), geometry.Scale,
+                                  TDotPolarity::dpDarkIsOne, rowBytes, row);
+            }
+            out.append("\x1b\x2a\x21", 3);
+            out.append(size.constData(), 2);
+            const qsizetype start = out.size();
+            out.resize(start + qsizetype(3 * width));
+            auto* columns = reinterpret_cast<uchar*>(out.data()) + start;
+            for (int k = 0; k < 3; ++k) {
+                const uchar* eight = band.data() + 8 * k * rowBytes;
+                for (qint64 c = 0; c < rowBytes; ++c) {
+                    for (int i = 0; i < 8; ++i)
+                        block[i] = eight[i * rowBytes + c];
+                    Transpose8(block, columnBlock.data());
+                    const qint64 last = std::min<qint64>(8, width - c * 8);
+                    for (qint64 j = 0; j < last; ++j)
+                        columns[(c * 8 + j) * 3 + k] = columnBlock[std::size_t(j)];
+                }
+            }
+            out.append('\x0a');
+        }
+    }
+    out.append("\x1b\x33\x1e", 3);
+    return out;
+}
+
+QByteArray BitmapToTSPL(const QImage& bitmap, quint8 direction, bool doubleLabel,
+                        qint32 printWidth) {
+    const TRasterGeometry geometry(bitmap, printWidth);
+    const qint64 bytesPerRow = geometry.PackedBytesPerRow();
+    const qint64 rows = geometry.ScaledHeight;
+    // Dots at 203 dpi to millimetres: trunc(n * 0.2645833333), exact in integers.
+    auto millimetres = [](qint64 n) { return n * 2645833333LL / 10000000000LL; };
+    qint64 a = millimetres(rows);
+    const qint64 b = millimetres(bytesPerRow);
+    if (doubleLabel)
+        a = a * 2 + 5;
+
+    QByteArray out;
+    out.reserve(qsizetype(bytesPerRow * rows + 128));
+    out += Line(QStringLiteral("SIZE %1 mm,%2 mm").arg(a).arg(b));
+    static const char* const directions[] = {nullptr, "DIRECTION 0,0", "DIRECTION 1,0",
+                                             "DIRECTION 0,1", "DIRECTION 1,1"};
+    if (direction < std::size(directions) && directions[direction])
+        out += Line(QLatin1String(directions[direction]));
+    out += Line(QStringLiteral("AUTODETECT"));
+    out += Line(QStringLiteral("CLS"));
+    out += Line(QStringLiteral("BITMAP 5,5,%1,%2,0,").arg(bytesPerRow).arg(rows));
+    AppendPackedRaster(out, bitmap, geometry, TDotPolarity::dpLightIsOne);
+    out += "PRINT 1,1\r\n";
+    return out;
+}
+
+QByteArray BitmapToCPCL(const QImage& bitmap, qint32 printWidth) {
+    const TRasterGeometry geometry(bitmap, printWidth);
+    const qint64 bytesPerRow = geometry.PackedBytesPerRow();
+    const qint64 rows = geometry.ScaledHeight;
+    QByteArray out;
+    out.reserve(qsizetype(bytesPerRow * rows + 64));
+    out += Line(QStringLiteral("! 0 200 200 210 1"));
+    out += Line(QStringLiteral("CG %1 %2 5 5 ").arg(bytesPerRow).arg(rows));
+    AppendPackedRaster(out, bitmap, geometry, TDotPolarity::dpDarkIsOne);
+    out += "\r\nFORM";
+    out += "\r\nPRINT\r\n";
+    return out;
+}
+
+QByteArray EscInitBytes() { return QByteArray("\x1b\x40", 2); }
+QByteArray LineFeedBytes() { return QByteArray("\x0a", 1); }
+QByteArray FormFeedBytes() { return QByteArray("\x0c", 1); }
+QByteArray GsFormFeedBytes() { return QByteArray("\x1d\x0c", 2); }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// Printer byte streams for a label bitmap enlarged to `printWidth` dots (a whole-number
+// scale, Width div bitmap width). Each call reads the bitmap once and returns the whole
+// stream; a bitmap without width throws "Division by zero".
+
+// ESC/POS: ESC @, ESC 3 24, one ESC * 33 band per 24 dot rows, ESC 3 30.
+QByteArray BitmapToESCPOS(const QImage& bitmap, qint32 printWidth);
+
+// TSPL: SIZE, DIRECTION (by `direction` 1..4), AUTODETECT, CLS, BITMAP, PRINT.
+QByteArray BitmapToTSPL(const QImage& bitmap, quint8 direction, bool doubleLabel,
+                        qint32 printWidth);
+
+// CPCL: the "!" header, CG, FORM, PRINT.
+QByteArray BitmapToCPCL(const QImage& bitmap, qint32 printWidth);
+
+// Paper feed after an ESC/POS job.
+QByteArray EscInitBytes();    // 1B 40
+QByteArray LineFeedBytes();   // 0A
+QByteArray FormFeedBytes();   // 0C
+QByteArray GsFormFeedBytes(); // 1D 0C
