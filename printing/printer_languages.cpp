@@ -6,22 +6,16 @@
 
 namespace {
 
-// Transposes an 8 x 8 block of dots: in[i] is row i (most significant bit = column 0);
-// out[j] is column j (most significant bit = row 0).
-void Transpose8(const uchar in[8], uchar out[8]) {
-    quint64 x = 0;
-    for (int i = 0; i < 8; ++i)
-        x = (x << 8) | in[i];
+// Transposes an 8 x 8 block of dots given as eight row bytes (row 0 in the most
+// significant byte, column 0 in each byte's most significant bit); the result holds the
+// eight column bytes the same way round (column 0 first, row 0 in the top bit).
+quint64 Transpose8(quint64 x) {
     quint64 t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
     x = x ^ t ^ (t << 7);
     t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
     x = x ^ t ^ (t << 14);
     t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
-    x = x ^ t ^ (t << 28);
-    for (int j = 7; j >= 0; --j) {
-        out[j] = uchar(x & 0xff);
-        x >>= 8;
-    }
+    return x ^ t ^ (t << 28);
 }
 
 // Appends the packed raster of a bitmap: rows of `bytesPerRow` bytes, each source row
@@ -32,12 +26,13 @@ void AppendPackedRaster(QByteArray& out, const QImage& bitmap, const TRasterGeom
     if (geometry.Scale == 0 || bytesPerRow == 0)
         return;
     TGreyRows rows(bitmap);
+    TRowPacker packer(rows.Width(), geometry.Scale, polarity);
     qsizetype at = out.size();
     out.resize(at + qsizetype(bytesPerRow * geometry.ScaledHeight));
     auto* data = reinterpret_cast<uchar*>(out.data());
     for (int y = 0; y < rows.Height(); ++y) {
         uchar* first = data + at;
-        PackScaledRow(rows.Row(y), geometry.Scale, polarity, bytesPerRow, first);
+        packer.Pack(rows.Row(y), bytesPerRow, first);
         at += qsizetype(bytesPerRow);
         for (qint64 repeat = 1; repeat < geometry.Scale; ++repeat, at += qsizetype(bytesPerRow))
             std::memcpy(data + at, first, std::size_t(bytesPerRow));
@@ -64,8 +59,7 @@ QByteArray BitmapToESCPOS(const QImage& bitmap, qint32 printWidth) {
         const qint64 rowBytes = (width + 7) / 8;
         std::vector<uchar> band(std::size_t(24 * rowBytes));
         TGreyRows rows(bitmap);
-        std::vector<uchar> columnBlock(8);
-        uchar block[8];
+        TRowPacker packer(rows.Width(), geometry.Scale, TDotPolarity::dpDarkIsOne);
         for (qint64 b = 0; b < bands; ++b) {
             std::fill(band.begin(), band.end(), uchar(0));
             for (qint64 r = 0; r < 24; ++r) {
@@ -76,8 +70,7 @@ QByteArray BitmapToESCPOS(const QImage& bitmap, qint32 printWidth) {
                 if (r > 0 && y % geometry.Scale != 0) // same source row as the one above
                     std::memcpy(row, row - rowBytes, std::size_t(rowBytes));
                 else
-                    PackScaledRow(rows.Row(int(y / geometry.Scale)), geometry.Scale,
-                                  TDotPolarity::dpDarkIsOne, rowBytes, row);
+                    packer.Pack(rows.Row(int(y / geometry.Scale)), rowBytes, row);
             }
             out.append("\x1b\x2a\x21", 3);
             out.append(size.constData(), 2);
@@ -87,12 +80,14 @@ QByteArray BitmapToESCPOS(const QImage& bitmap, qint32 printWidth) {
             for (int k = 0; k < 3; ++k) {
                 const uchar* eight = band.data() + 8 * k * rowBytes;
                 for (qint64 c = 0; c < rowBytes; ++c) {
+                    quint64 rows8 = 0;
                     for (int i = 0; i < 8; ++i)
-                        block[i] = eight[i * rowBytes + c];
-                    Transpose8(block, columnBlock.data());
-                    const qint64 last = std::min<qint64>(8, width - c * 8);
-                    for (qint64 j = 0; j < last; ++j)
-                        columns[(c * 8 + j) * 3 + k] = columnBlock[std::size_t(j)];
+                        rows8 = (rows8 << 8) | eight[i * rowBytes + c];
+                    const quint64 columns8 = rows8 ? Transpose8(rows8) : 0;
+                    const qint64 count = std::min<qint64>(8, width - c * 8);
+                    uchar* column = columns + c * 8 * 3 + k;
+                    for (qint64 j = 0; j < count; ++j, column += 3)
+                        *column = uchar(columns8 >> (8 * (7 - j)));
                 }
             }
             out.append('\x0a');

@@ -55,5 +55,15 @@ enum class TDotPolarity { dpDarkIsOne, dpLightIsOne };
 // Expands one source row of grey levels to `bytes` packed bytes of dots, each source
 // pixel repeated `scale` times, most significant bit first. Dots beyond `bytes` are
 // dropped; bits beyond the row's scaled width are 0.
-void PackScaledRow(const std::vector<quint8>& greys, qint64 scale, TDotPolarity polarity,
-                   qint64 bytes, uchar* out);
+class TRowPacker {
+public:
+    TRowPacker(qint64 sourceWidth, qint64 scale, TDotPolarity polarity);
+    void Pack(const std::vector<quint8>& greys, qint64 bytes, uchar* out);
+
+private:
+    qint64 FWidth;
+    qint64 FScale;
+    TDotPolarity FPolarity;
+    std::vector<uchar> FSourceBits; // one bit per source pixel
+    std::vector<uchar> FScaled;     // the whole scaled row
+};
