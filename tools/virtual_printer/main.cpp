@@ -1,0 +1,118 @@
+// stikora-virtual-printer: a printer that people and tests can print to. It reads
+// ESC/POS, TSPL and CPCL from TCP (or from a captured file) and writes each printed label
+// as a PNG plus one line of JSON per job.
+
+#include "job_log.h"
+#include "printer_stream_decoder.h"
+#include "virtual_printer_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+int DecodeFile(const QString& path, TJobLog& log, QTextStream& out) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TJobLogException(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    for (const TPrinterJob& job : TPrinterStreamDecoder::Decode(file.readAll())) {
+        const int number = log.Write(job);
+        out << TJobLog::Summary(job, number,
+                                job.HasPicture() ? TJobLog::PictureFileName(number) : QString())
+            << Qt::endl;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("stikora-virtual-printer"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("A printer to print to: reads ESC/POS, TSPL and CPCL from TCP (or from a "
+                       "captured file) and writes each label as label-NNNN.png plus one line of "
+                       "JSON per job in jobs.jsonl."));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this text."));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("TCP port to listen on; 0 picks a free one "
+                                                 "(default 9100)."),
+                                  QStringLiteral("N"), QStringLiteral("9100"));
+    const QCommandLineOption host(QStringLiteral("host"),
+                                  QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                  QStringLiteral("HOST"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption outDir(QStringLiteral("out"),
+                                    QStringLiteral("Folder for the pictures and jobs.jsonl "
+                                                   "(default: the current folder)."),
+                                    QStringLiteral("DIR"), QStringLiteral("."));
+    const QCommandLineOption statusByte(QStringLiteral("status-byte"),
+                                        QStringLiteral("Answer one byte (0x00) after each job."));
+    const QCommandLineOption pause(QStringLiteral("pause-ms"),
+                                   QStringLiteral("Quiet time that ends an open ESC/POS job, which "
+                                                  "has no closing command; 0 waits for the next "
+                                                  "ESC @ or the end of the connection (default "
+                                                  "300)."),
+                                   QStringLiteral("MS"), QStringLiteral("300"));
+    const QCommandLineOption decode(QStringLiteral("decode"),
+                                    QStringLiteral("Decode a captured stream from FILE instead of "
+                                                   "listening, then exit."),
+                                    QStringLiteral("FILE"));
+    parser.addOptions({help, port, host, outDir, statusByte, pause, decode});
+
+    if (!parser.parse(app.arguments())) {
+        err << parser.errorText() << "\n" << parser.helpText();
+        return 1;
+    }
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        err << "Unexpected argument: " << parser.positionalArguments().first() << "\n";
+        return 1;
+    }
+
+    try {
+        TJobLog log(parser.value(outDir));
+        if (parser.isSet(decode))
+            return DecodeFile(parser.value(decode), log, out);
+
+        bool portOk = false;
+        const uint portNumber = parser.value(port).toUInt(&portOk);
+        if (!portOk || portNumber > 65535) {
+            err << "Not a port number: " << parser.value(port) << "\n";
+            return 1;
+        }
+        const QHostAddress address(parser.value(host));
+        if (address.isNull()) {
+            err << "Not an IP address: " << parser.value(host) << "\n";
+            return 1;
+        }
+        bool pauseOk = false;
+        const int pauseMs = parser.value(pause).toInt(&pauseOk);
+        if (!pauseOk || pauseMs < 0) {
+            err << "Not a time in milliseconds: " << parser.value(pause) << "\n";
+            return 1;
+        }
+
+        TVirtualPrinterServer server(log, out, err, {parser.isSet(statusByte), pauseMs});
+        QString error;
+        if (!server.Listen(address, quint16(portNumber), &error)) {
+            err << "Cannot listen on " << address.toString() << ":" << portNumber << ": " << error
+                << "\n";
+            return 1;
+        }
+        out << "listening on " << address.toString() << ":" << server.Port() << Qt::endl;
+        return app.exec();
+    } catch (const TException& e) {
+        err << e.Message() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "printer_job.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <memory>
+#include <vector>
+
+class TJobRecorder;
+class TLanguageDecoder;
+
+// Turns the bytes a printer receives into jobs. Bytes may come in pieces of any size;
+// the jobs do not depend on where the stream was cut. The first byte of a job tells its
+// language: ESC (0x1B) ESC/POS, "!" CPCL, a letter TSPL. Between jobs, blanks, CR, LF and
+// NUL are skipped; other bytes are reported in the next job's problems (or, at the end
+// of the stream, in a job of language "unknown"). Bad input is reported in the jobs'
+// problems; nothing here throws on it.
+//
+//   TPrinterStreamDecoder decoder;
+//   decoder.Feed(piece);            // as often as bytes arrive
+//   for (TPrinterJob& job : decoder.TakeJobs()) ...
+//   decoder.Finish();               // end of the stream: the open job ends too
+class TPrinterStreamDecoder {
+public:
+    TPrinterStreamDecoder();
+    ~TPrinterStreamDecoder();
+    TPrinterStreamDecoder(const TPrinterStreamDecoder&) = delete;
+    TPrinterStreamDecoder& operator=(const TPrinterStreamDecoder&) = delete;
+
+    void Feed(QByteArrayView bytes);
+    // The sender went quiet. An ESC/POS job has no closing command, so an open one ends
+    // here unless a command is half received; TSPL and CPCL jobs wait for their PRINT.
+    // True when a job ended.
+    bool EndJobOnPause();
+    // The stream ended: the open job ends, and the decoder is ready for a new stream
+    // (positions count from 0 again).
+    void Finish();
+
+    bool HasJobs() const { return !FJobs.empty(); }
+    // The jobs finished so far, oldest first; they are handed over only once.
+    std::vector<TPrinterJob> TakeJobs();
+
+    // Decodes a whole stream.
+    static std::vector<TPrinterJob> Decode(QByteArrayView stream);
+
+private:
+    void Run(bool streamEnded);
+    void BeginJob(uchar first);
+    void EndJob();
+    void Use(qsizetype count);
+
+    QByteArray FBuffer; // bytes received and not used yet start at FPos
+    qsizetype FPos = 0;
+    qint64 FOffset = 0; // stream position of FBuffer[FPos]
+    std::unique_ptr<TJobRecorder> FRecorder;
+    std::unique_ptr<TLanguageDecoder> FDecoder;
+    QString FLanguage;
+    // Bytes between jobs that start none, reported with the next job.
+    qint64 FStrayOffset = -1;
+    qint64 FStrayCount = 0;
+    QByteArray FStraySample;
+    std::vector<TPrinterJob> FJobs;
+};

@@ -1,0 +1,88 @@
+#include "virtual_printer_server.h"
+
+#include <QTextStream>
+
+namespace {
+
+// "Ready": the sending side only needs to see that something came back.
+constexpr char StatusReady = '\0';
+
+} // namespace
+
+TVirtualPrinterServer::TVirtualPrinterServer(TJobLog& log, QTextStream& out, QTextStream& err,
+                                             TOptions options, QObject* parent)
+    : QObject(parent), FLog(log), FOut(out), FErr(err), FOptions(options) {
+    FPauseTimer.setSingleShot(true);
+    connect(&FServer, &QTcpServer::newConnection, this, &TVirtualPrinterServer::TakeNextConnection);
+    connect(&FPauseTimer, &QTimer::timeout, this, &TVirtualPrinterServer::OnPause);
+}
+
+bool TVirtualPrinterServer::Listen(const QHostAddress& host, quint16 port, QString* error) {
+    if (FServer.listen(host, port))
+        return true;
+    if (error)
+        *error = FServer.errorString();
+    return false;
+}
+
+void TVirtualPrinterServer::TakeNextConnection() {
+    if (FSocket || !FServer.hasPendingConnections())
+        return;
+    FSocket = FServer.nextPendingConnection();
+    // Later clients stay in the backlog until this one is done.
+    FServer.pauseAccepting();
+    connect(FSocket, &QTcpSocket::readyRead, this, &TVirtualPrinterServer::OnReadyRead);
+    connect(FSocket, &QTcpSocket::disconnected, this, &TVirtualPrinterServer::EndConnection);
+    connect(FSocket, &QTcpSocket::errorOccurred, this, &TVirtualPrinterServer::EndConnection);
+    // Bytes may have arrived with the connection.
+    OnReadyRead();
+}
+
+void TVirtualPrinterServer::OnReadyRead() {
+    if (!FSocket)
+        return;
+    const QByteArray bytes = FSocket->readAll();
+    if (bytes.isEmpty())
+        return;
+    FDecoder.Feed(bytes);
+    LogJobs(true);
+    if (FOptions.PauseMs > 0)
+        FPauseTimer.start(FOptions.PauseMs);
+}
+
+void TVirtualPrinterServer::OnPause() {
+    if (FSocket && FDecoder.EndJobOnPause())
+        LogJobs(true);
+}
+
+void TVirtualPrinterServer::EndConnection() {
+    if (!FSocket)
+        return;
+    FPauseTimer.stop();
+    QTcpSocket* socket = FSocket;
+    FSocket = nullptr;
+    FDecoder.Feed(socket->readAll());
+    FDecoder.Finish();
+    LogJobs(false);
+    socket->disconnect(this);
+    socket->deleteLater();
+    FServer.resumeAccepting();
+    TakeNextConnection();
+}
+
+void TVirtualPrinterServer::LogJobs(bool answer) {
+    for (const TPrinterJob& job : FDecoder.TakeJobs()) {
+        try {
+            const int number = FLog.Write(job);
+            FOut << TJobLog::Summary(job, number,
+                                     job.HasPicture() ? TJobLog::PictureFileName(number)
+                                                      : QString())
+                 << Qt::endl;
+        } catch (const TException& e) {
+            FErr << e.Message() << Qt::endl;
+        }
+        if (answer && FOptions.StatusByte && FSocket &&
+            FSocket->state() == QAbstractSocket::ConnectedState)
+            FSocket->write(&StatusReady, 1);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "job_log.h"
+#include "printer_stream_decoder.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+class QTextStream;
+
+// The printer on TCP: one connection at a time (others wait in the listen backlog until
+// it ends), bytes decoded as they arrive, each finished job logged. A job still open
+// when the connection closes ends there.
+class TVirtualPrinterServer : public QObject {
+    Q_OBJECT
+public:
+    struct TOptions {
+        bool StatusByte = false; // answer one byte after each finished job
+        // Quiet time after which an open ESC/POS job (it has no closing command) ends; 0
+        // waits for the next ESC @ or the end of the connection.
+        int PauseMs = 300;
+    };
+
+    TVirtualPrinterServer(TJobLog& log, QTextStream& out, QTextStream& err, TOptions options,
+                          QObject* parent = nullptr);
+
+    // False with the reason in Error when the address cannot be listened on.
+    bool Listen(const QHostAddress& host, quint16 port, QString* error);
+    quint16 Port() const { return FServer.serverPort(); }
+
+private:
+    void TakeNextConnection();
+    void OnReadyRead();
+    void OnPause();
+    void EndConnection();
+    void LogJobs(bool answer);
+
+    TJobLog& FLog;
+    QTextStream& FOut;
+    QTextStream& FErr;
+    TOptions FOptions;
+    QTcpServer FServer;
+    QPointer<QTcpSocket> FSocket;
+    TPrinterStreamDecoder FDecoder;
+    QTimer FPauseTimer;
+};
