@@ -21,9 +21,9 @@ TPrintLabels& SixLines() {
         auto* l = new TPrintLabels;
         l->SetWidth(450);
         l->SetHeight(350);
-        const char* texts[] = {"Rose \"Red Naomi\"", "Art. 342015", "2.50 EUR / pcs.",
-                               "Cut flowers, long stem, 60 cm, grade A1", "Origin: Netherlands",
-                               "Best before 2026-12-31"};
+        const char* texts[] = {"Rose \"Red Naomi\"",  "Art. 342015",
+                               "2.50 EUR / pcs.",     "Cut flowers, long stem, 60 cm, grade A1",
+                               "Origin: Netherlands", "Best before 2026-12-31"};
         const int sizes[] = {30, 20, 26, 18, 18, 16};
         for (int i = 0; i < 6; ++i) {
             TPrintLabel& line = l->Add();

@@ -16,7 +16,9 @@ constexpr int ReductionStep = 10;
 constexpr int MinFontSize = 1;
 constexpr int MaxFontSize = 512;
 
-int ClampFontSize(qint64 size) { return int(std::clamp<qint64>(size, MinFontSize, MaxFontSize)); }
+int ClampFontSize(qint64 size) {
+    return int(std::clamp<qint64>(size, MinFontSize, MaxFontSize));
+}
 
 // With a right-to-left base direction Leading is the right edge and Trailing the left;
 // Qt's alignment flags are made absolute so they do not flip again.
@@ -134,7 +136,8 @@ QImage Draw(const TPrintLabels& labels, const std::vector<TMeasuredLine>& lines,
         }
         case TPrintLabelBarcodeType::QRCode:
             boxHeight = QrSize;
-            DrawPicture(painter, line.BarcodeImage, QRectF(width / 2 - QrSize / 2, top, QrSize, QrSize));
+            DrawPicture(painter, line.BarcodeImage,
+                        QRectF(width / 2 - QrSize / 2, top, QrSize, QrSize));
             break;
         default:
             boxHeight = BarcodeHeight;

@@ -14,7 +14,12 @@ QString BarcodeTypeCodeName(TPrintLabelBarcodeType type);
 enum class TTextAlign : quint8 { Center = 0, Leading = 1, Trailing = 2 };
 
 // Font style bits: fsBold 0, fsItalic 1, fsUnderline 2, fsStrikeOut 3.
-enum class TFontStyle : quint8 { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
+enum class TFontStyle : quint8 {
+    fsBold = 0x1,
+    fsItalic = 0x2,
+    fsUnderline = 0x4,
+    fsStrikeOut = 0x8
+};
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 

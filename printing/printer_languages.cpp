@@ -39,7 +39,9 @@ void AppendPackedRaster(QByteArray& out, const QImage& bitmap, const TRasterGeom
     }
 }
 
-QByteArray Line(const QString& text) { return text.toUtf8() + "\r\n"; }
+QByteArray Line(const QString& text) {
+    return text.toUtf8() + "\r\n";
+}
 
 } // namespace
 
@@ -103,7 +105,9 @@ QByteArray BitmapToTSPL(const QImage& bitmap, quint8 direction, bool doubleLabel
     const qint64 bytesPerRow = geometry.PackedBytesPerRow();
     const qint64 rows = geometry.ScaledHeight;
     // Dots at 203 dpi to millimetres: trunc(n * 0.2645833333), exact in integers.
-    auto millimetres = [](qint64 n) { return n * 2645833333LL / 10000000000LL; };
+    auto millimetres = [](qint64 n) {
+        return n * 2645833333LL / 10000000000LL;
+    };
     qint64 a = millimetres(rows);
     const qint64 b = millimetres(bytesPerRow);
     if (doubleLabel)
@@ -138,7 +142,15 @@ QByteArray BitmapToCPCL(const QImage& bitmap, qint32 printWidth) {
     return out;
 }
 
-QByteArray EscInitBytes() { return QByteArray("\x1b\x40", 2); }
-QByteArray LineFeedBytes() { return QByteArray("\x0a", 1); }
-QByteArray FormFeedBytes() { return QByteArray("\x0c", 1); }
-QByteArray GsFormFeedBytes() { return QByteArray("\x1d\x0c", 2); }
+QByteArray EscInitBytes() {
+    return QByteArray("\x1b\x40", 2);
+}
+QByteArray LineFeedBytes() {
+    return QByteArray("\x0a", 1);
+}
+QByteArray FormFeedBytes() {
+    return QByteArray("\x0c", 1);
+}
+QByteArray GsFormFeedBytes() {
+    return QByteArray("\x1d\x0c", 2);
+}

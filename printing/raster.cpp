@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr std::size_t CacheSize = 1024;     // a power of two
-constexpr quint32 EmptyKey = 0xff000000u;   // no 24-bit colour has alpha bits
+constexpr std::size_t CacheSize = 1024;   // a power of two
+constexpr quint32 EmptyKey = 0xff000000u; // no 24-bit colour has alpha bits
 
 // A single bitmap may not ask for more dots than this; beyond it the sizes of the
 // printer commands overflow and memory runs out.

@@ -1,7 +1,7 @@
 #include "printing/label_renderer.h"
 
-#include <QTextLayout>
 #include <QTest>
+#include <QTextLayout>
 #include <cmath>
 
 namespace {
@@ -29,7 +29,9 @@ TPrintLabel& AddBarcode(TPrintLabels& labels, TPrintLabelBarcodeType type, TBarc
     return line;
 }
 
-bool Ink(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 160; }
+bool Ink(const QImage& image, int x, int y) {
+    return qGray(image.pixel(x, y)) < 160;
+}
 
 // The first row, from `from` down, whose pixel at x is pure black (a barcode picture).
 int FirstBlackRow(const QImage& image, int x, int from = 0) {
@@ -61,7 +63,9 @@ qreal LineHeight(int size) {
     return line.height();
 }
 
-int OneLineHeight(int size) { return int(std::nearbyint(LineHeight(size))); }
+int OneLineHeight(int size) {
+    return int(std::nearbyint(LineHeight(size)));
+}
 
 } // namespace
 

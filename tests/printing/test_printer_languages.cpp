@@ -17,11 +17,20 @@ QImage Bitmap(const QStringList& rows) {
         for (int x = 0; x < rows[y].size(); ++x) {
             int v = 255;
             switch (rows[y][x].toLatin1()) {
-            case '#': v = 0; break;
-            case 'a': v = 126; break;
-            case 'b': v = 127; break;
-            case 'c': v = 128; break;
-            default: break;
+            case '#':
+                v = 0;
+                break;
+            case 'a':
+                v = 126;
+                break;
+            case 'b':
+                v = 127;
+                break;
+            case 'c':
+                v = 128;
+                break;
+            default:
+                break;
             }
             image.setPixel(x, y, qRgb(v, v, v));
         }
@@ -35,7 +44,9 @@ QStringList Repeat(const QString& row, int count) {
     return rows;
 }
 
-QByteArray Hex(const char* hex) { return QByteArray::fromHex(QByteArray(hex)); }
+QByteArray Hex(const char* hex) {
+    return QByteArray::fromHex(QByteArray(hex));
+}
 
 enum TLanguage { EscPos, Tspl, Cpcl };
 
@@ -78,41 +89,78 @@ void TestPrinterLanguages::streams_data() {
     QTest::addColumn<QByteArray>("expected");
 
     const QByteArray escInit = Hex("1b401b3318"), escEnd = Hex("1b331e");
-    QTest::newRow("escpos one black dot")
-        << int(EscPos) << QStringList{"#"} << 1 << 0 << false
-        << escInit + Hex("1b2a210100" "800000" "0a") + escEnd;
+    QTest::newRow("escpos one black dot") << int(EscPos) << QStringList{"#"} << 1 << 0 << false
+                                          << escInit +
+                                                 Hex("1b2a210100"
+                                                     "800000"
+                                                     "0a") +
+                                                 escEnd;
     QTest::newRow("escpos greys 126 127 128")
         << int(EscPos) << QStringList{"abc"} << 3 << 0 << false
-        << escInit + Hex("1b2a210300" "800000" "000000" "000000" "0a") + escEnd;
+        << escInit +
+               Hex("1b2a210300"
+                   "800000"
+                   "000000"
+                   "000000"
+                   "0a") +
+               escEnd;
     QTest::newRow("escpos height 25: second band holds one row")
         << int(EscPos) << Repeat("#", 25) << 1 << 0 << false
-        << escInit + Hex("1b2a210100" "ffffff" "0a" "1b2a210100" "800000" "0a") + escEnd;
+        << escInit +
+               Hex("1b2a210100"
+                   "ffffff"
+                   "0a"
+                   "1b2a210100"
+                   "800000"
+                   "0a") +
+               escEnd;
     QTest::newRow("escpos rows 8 to 10 in the second byte")
         << int(EscPos) << (Repeat(".", 8) + Repeat("#", 3)) << 1 << 0 << false
-        << escInit + Hex("1b2a210100" "00e000" "0a") + escEnd;
-    QTest::newRow("escpos scale 2")
-        << int(EscPos) << QStringList{"#."} << 4 << 0 << false
-        << escInit + Hex("1b2a210400" "c00000" "c00000" "000000" "000000" "0a") + escEnd;
-    QTest::newRow("escpos scale 3")
-        << int(EscPos) << QStringList{"#"} << 3 << 0 << false
-        << escInit + Hex("1b2a210300" "e00000" "e00000" "e00000" "0a") + escEnd;
+        << escInit +
+               Hex("1b2a210100"
+                   "00e000"
+                   "0a") +
+               escEnd;
+    QTest::newRow("escpos scale 2") << int(EscPos) << QStringList{"#."} << 4 << 0 << false
+                                    << escInit +
+                                           Hex("1b2a210400"
+                                               "c00000"
+                                               "c00000"
+                                               "000000"
+                                               "000000"
+                                               "0a") +
+                                           escEnd;
+    QTest::newRow("escpos scale 3") << int(EscPos) << QStringList{"#"} << 3 << 0 << false
+                                    << escInit +
+                                           Hex("1b2a210300"
+                                               "e00000"
+                                               "e00000"
+                                               "e00000"
+                                               "0a") +
+                                           escEnd;
     QTest::newRow("escpos width 9 keeps every column")
         << int(EscPos) << QStringList{"........#"} << 9 << 0 << false
-        << escInit + Hex("1b2a210900") + Hex("000000").repeated(8) + Hex("800000" "0a") + escEnd;
-    QTest::newRow("escpos scale 0") << int(EscPos) << QStringList{"##"} << 1 << 0 << false
-                                    << escInit + escEnd;
+        << escInit + Hex("1b2a210900") + Hex("000000").repeated(8) +
+               Hex("800000"
+                   "0a") +
+               escEnd;
+    QTest::newRow("escpos scale 0")
+        << int(EscPos) << QStringList{"##"} << 1 << 0 << false << escInit + escEnd;
     QTest::newRow("escpos ignores direction and double")
         << int(EscPos) << QStringList{"#"} << 1 << 3 << true
-        << escInit + Hex("1b2a210100" "800000" "0a") + escEnd;
+        << escInit +
+               Hex("1b2a210100"
+                   "800000"
+                   "0a") +
+               escEnd;
 
     const QByteArray tsplTail = "AUTODETECT\r\nCLS\r\n";
     QTest::newRow("tspl greys: 127 prints")
         << int(Tspl) << QStringList{"abc#...."} << 8 << 0 << false
         << "SIZE 0 mm,0 mm\r\n" + tsplTail + "BITMAP 5,5,1,1,0,\r\n" + Hex("2f") + "PRINT 1,1\r\n";
-    QTest::newRow("tspl scale 8")
-        << int(Tspl) << QStringList{"a"} << 8 << 0 << false
-        << "SIZE 2 mm,0 mm\r\n" + tsplTail + "BITMAP 5,5,1,8,0,\r\n" + Hex("00").repeated(8) +
-               "PRINT 1,1\r\n";
+    QTest::newRow("tspl scale 8") << int(Tspl) << QStringList{"a"} << 8 << 0 << false
+                                  << "SIZE 2 mm,0 mm\r\n" + tsplTail + "BITMAP 5,5,1,8,0,\r\n" +
+                                         Hex("00").repeated(8) + "PRINT 1,1\r\n";
     QTest::newRow("tspl width 10 drops two columns")
         << int(Tspl) << QStringList{"........##"} << 10 << 0 << false
         << "SIZE 0 mm,0 mm\r\n" + tsplTail + "BITMAP 5,5,1,1,0,\r\n" + Hex("ff") + "PRINT 1,1\r\n";
@@ -120,11 +168,13 @@ void TestPrinterLanguages::streams_data() {
         << int(Tspl) << QStringList{"#.#"} << 9 << 0 << false
         << "SIZE 0 mm,0 mm\r\n" + tsplTail + "BITMAP 5,5,1,3,0,\r\n" + Hex("1c1c1c") +
                "PRINT 1,1\r\n";
-    QTest::newRow("tspl double label") << int(Tspl) << QStringList{"a"} << 8 << 0 << true
-                                       << "SIZE 9 mm,0 mm\r\n" + tsplTail + "BITMAP 5,5,1,8,0,\r\n" +
-                                              Hex("00").repeated(8) + "PRINT 1,1\r\n";
+    QTest::newRow("tspl double label")
+        << int(Tspl) << QStringList{"a"} << 8 << 0 << true
+        << "SIZE 9 mm,0 mm\r\n" + tsplTail + "BITMAP 5,5,1,8,0,\r\n" + Hex("00").repeated(8) +
+               "PRINT 1,1\r\n";
     QTest::newRow("tspl scale 0") << int(Tspl) << QStringList{"##"} << 1 << 0 << false
-                                  << "SIZE 0 mm,0 mm\r\n" + tsplTail + "BITMAP 5,5,0,0,0,\r\nPRINT 1,1\r\n";
+                                  << "SIZE 0 mm,0 mm\r\n" + tsplTail +
+                                         "BITMAP 5,5,0,0,0,\r\nPRINT 1,1\r\n";
     QTest::newRow("tspl scale 0, double")
         << int(Tspl) << QStringList{"##"} << 1 << 0 << true
         << "SIZE 5 mm,0 mm\r\n" + tsplTail + "BITMAP 5,5,0,0,0,\r\nPRINT 1,1\r\n";
@@ -146,9 +196,9 @@ void TestPrinterLanguages::streams_data() {
     QTest::newRow("cpcl greys: 127 does not print")
         << int(Cpcl) << QStringList{"abc#...."} << 8 << 0 << false
         << cpclHead + "CG 1 1 5 5 \r\n" + Hex("90") + "\r\nFORM\r\nPRINT\r\n";
-    QTest::newRow("cpcl scale 2")
-        << int(Cpcl) << QStringList{"#..#"} << 8 << 0 << false
-        << cpclHead + "CG 1 2 5 5 \r\n" + Hex("c3c3") + "\r\nFORM\r\nPRINT\r\n";
+    QTest::newRow("cpcl scale 2") << int(Cpcl) << QStringList{"#..#"} << 8 << 0 << false
+                                  << cpclHead + "CG 1 2 5 5 \r\n" + Hex("c3c3") +
+                                         "\r\nFORM\r\nPRINT\r\n";
     QTest::newRow("cpcl width 12 at scale 1")
         << int(Cpcl) << QStringList{"#..........#", "############"} << 12 << 0 << false
         << cpclHead + "CG 1 2 5 5 \r\n" + Hex("80ff") + "\r\nFORM\r\nPRINT\r\n";
@@ -218,8 +268,8 @@ void TestPrinterLanguages::pixelsAreReadPremultiplied_data() {
     QTest::newRow("opaque white") << int(QImage::Format_ARGB32) << QColor(255, 255, 255) << false;
     QTest::newRow("red is dark") << int(QImage::Format_RGB888) << QColor(255, 0, 0) << true;
     QTest::newRow("yellow is light") << int(QImage::Format_RGB888) << QColor(255, 255, 0) << false;
-    QTest::newRow("grey 126 in 8-bit grey") << int(QImage::Format_Grayscale8) << QColor(126, 126, 126)
-                                            << true;
+    QTest::newRow("grey 126 in 8-bit grey")
+        << int(QImage::Format_Grayscale8) << QColor(126, 126, 126) << true;
     QTest::newRow("mono black") << int(QImage::Format_Mono) << QColor(0, 0, 0) << true;
     QTest::newRow("transparent in RGBA8888")
         << int(QImage::Format_RGBA8888) << QColor(200, 200, 200, 0) << true;
@@ -280,8 +330,8 @@ void TestPrinterLanguages::sameBytesAsTheDotByDotEncoders() {
         QImage bitmap(width, height, QImage::Format_ARGB32);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                bitmap.setPixel(x, y, random.bounded(2) ? palette[random.bounded(5)]
-                                                        : random.generate());
+                bitmap.setPixel(x, y,
+                                random.bounded(2) ? palette[random.bounded(5)] : random.generate());
         const int scale = random.bounded(0, 5);
         const int printWidth = width * scale + random.bounded(0, width);
         const auto direction = quint8(random.bounded(0, 8));

@@ -51,14 +51,17 @@ TBarcodeImage ReadPicture(const QString& path, const QString& baseFolder, int li
 }
 
 void ReadLine(const QJsonObject& object, int number, const QString& baseFolder, TPrintLabel& line) {
-    static const std::pair<const char*, TTextAlign> aligns[] = {
-        {"Center", TTextAlign::Center}, {"Leading", TTextAlign::Leading},
-        {"Trailing", TTextAlign::Trailing}};
+    static const std::pair<const char*, TTextAlign> aligns[] = {{"Center", TTextAlign::Center},
+                                                                {"Leading", TTextAlign::Leading},
+                                                                {"Trailing", TTextAlign::Trailing}};
     static const std::pair<const char*, TFontStyle> styles[] = {
-        {"fsBold", TFontStyle::fsBold}, {"fsItalic", TFontStyle::fsItalic},
-        {"fsUnderline", TFontStyle::fsUnderline}, {"fsStrikeOut", TFontStyle::fsStrikeOut}};
+        {"fsBold", TFontStyle::fsBold},
+        {"fsItalic", TFontStyle::fsItalic},
+        {"fsUnderline", TFontStyle::fsUnderline},
+        {"fsStrikeOut", TFontStyle::fsStrikeOut}};
     static const std::pair<const char*, TPrintLabelBarcodeType> barcodes[] = {
-        {"None", TPrintLabelBarcodeType::None}, {"Code128", TPrintLabelBarcodeType::Code128},
+        {"None", TPrintLabelBarcodeType::None},
+        {"Code128", TPrintLabelBarcodeType::Code128},
         {"QRCode", TPrintLabelBarcodeType::QRCode}};
 
     if (object.contains(QLatin1String("text")))
@@ -77,7 +80,8 @@ void ReadLine(const QJsonObject& object, int number, const QString& baseFolder, 
             line.Style |= ReadWord(word, "style", number, styles);
     }
     if (object.contains(QLatin1String("barcode")))
-        line.Barcode = ReadWord(object.value(QLatin1String("barcode")), "barcode", number, barcodes);
+        line.Barcode =
+            ReadWord(object.value(QLatin1String("barcode")), "barcode", number, barcodes);
     const QString picture = object.value(QLatin1String("barcodeImage")).toString();
     if (!picture.isEmpty())
         line.BarcodeImage = ReadPicture(picture, baseFolder, number);
@@ -89,7 +93,8 @@ std::unique_ptr<TPrintLabels> ReadLabelsFile(const QByteArray& json, const QStri
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        Fail(QStringLiteral("not JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset));
+        Fail(
+            QStringLiteral("not JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset));
     if (!doc.isObject())
         Fail(QStringLiteral("expected an object with width, height and lines"));
     const QJsonObject root = doc.object();

@@ -110,7 +110,8 @@ int Encode(const QStringList& arguments) {
         throw TException(QStringLiteral("encode takes one IMAGE"));
 
     const QString language = Required(p, QStringLiteral("language"));
-    const int printWidth = ToInt(Required(p, QStringLiteral("print-width")), QStringLiteral("print-width"));
+    const int printWidth =
+        ToInt(Required(p, QStringLiteral("print-width")), QStringLiteral("print-width"));
     const int direction = ToInt(p.value(QStringLiteral("direction")), QStringLiteral("direction"));
     if (direction < 0 || direction > 255)
         throw TException(QStringLiteral("--direction must be from 0 to 255"));
@@ -135,25 +136,26 @@ int Encode(const QStringList& arguments) {
 }
 
 int Render(const QStringList& arguments) {
-    TCommand command(QStringLiteral("render"),
-                     QStringLiteral("Draws a label model into a PNG. The model is JSON:\n"
-                                    "{\"width\":450,\"height\":350,\"lines\":[{\"text\":\"...\","
-                                    "\"fontSize\":20,\"align\":\"Center|Leading|Trailing\","
-                                    "\"style\":[\"fsBold\",...],\"barcode\":\"None|Code128|QRCode\","
-                                    "\"barcodeImage\":\"path.png\"}]}"));
+    TCommand command(
+        QStringLiteral("render"),
+        QStringLiteral("Draws a label model into a PNG. The model is JSON:\n"
+                       "{\"width\":450,\"height\":350,\"lines\":[{\"text\":\"...\","
+                       "\"fontSize\":20,\"align\":\"Center|Leading|Trailing\","
+                       "\"style\":[\"fsBold\",...],\"barcode\":\"None|Code128|QRCode\","
+                       "\"barcodeImage\":\"path.png\"}]}"));
     QCommandLineParser& p = command.Parser();
     p.addOption({QStringLiteral("labels"), QStringLiteral("The label model (JSON)."),
                  QStringLiteral("file")});
     p.addOption({QStringLiteral("double"), QStringLiteral("Two labels side by side.")});
-    p.addOption({{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The PNG to write."),
+    p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
+                 QStringLiteral("The PNG to write."),
                  QStringLiteral("file")});
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
     const QString labelsPath = Required(p, QStringLiteral("labels"));
     const QString output = Required(p, QStringLiteral("output"));
-    const auto labels =
-        ReadLabelsFile(ReadFile(labelsPath), QFileInfo(labelsPath).absolutePath());
+    const auto labels = ReadLabelsFile(ReadFile(labelsPath), QFileInfo(labelsPath).absolutePath());
     const QImage image = p.isSet(QStringLiteral("double")) ? PrintLabelsToDoubleBitmap(*labels)
                                                            : PrintLabelsToBitmap(*labels);
     if (!image.save(output, "PNG"))
