@@ -87,27 +87,20 @@ QByteArray DotByDotEscPos(const QImage& image) {
     return out;
 }
 
-// The floor: each pixel read once (a bare threshold, no grey level), each byte of a
-// raster of the TSPL size written once.
+// The floor: each pixel read once, with a bare threshold (the top bit of green, no grey
+// level), and each byte of a raster of the TSPL size written once. At scale 2 four
+// pixels make one byte; the second row of each pair is a copy.
 QByteArray PlainPass(const QImage& image) {
     const qint64 scale = PrintWidth / image.width();
     const qint64 bpr = image.width() * scale / 8;
-    QByteArray out(qsizetype(bpr * image.height() * scale), '\0');
+    QByteArray out(qsizetype(bpr * image.height() * scale), Qt::Uninitialized);
     auto* data = reinterpret_cast<uchar*>(out.data());
     for (int y = 0; y < image.height(); ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         uchar* row = data + qint64(y) * scale * bpr;
-        quint32 acc = 0;
-        int bits = 0;
-        qint64 c = 0;
-        for (int x = 0; x < image.width() && c < bpr; ++x) {
-            acc = (acc << 2) | ((pixels[x] & 0x8000) ? 3u : 0u);
-            if ((bits += 2) == 8) {
-                row[c++] = uchar(acc);
-                acc = 0;
-                bits = 0;
-            }
-        }
+        for (qint64 c = 0; c < bpr; ++c, p += 4)
+            row[c] = uchar((((p[0] >> 15) & 1) * 0xc0) | (((p[1] >> 15) & 1) * 0x30) |
+                           (((p[2] >> 15) & 1) * 0x0c) | (((p[3] >> 15) & 1) * 0x03));
         std::memcpy(row + bpr, row, std::size_t(bpr));
     }
     return out;

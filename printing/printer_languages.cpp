@@ -25,14 +25,13 @@ void AppendPackedRaster(QByteArray& out, const QImage& bitmap, const TRasterGeom
     const qint64 bytesPerRow = geometry.PackedBytesPerRow();
     if (geometry.Scale == 0 || bytesPerRow == 0)
         return;
-    TGreyRows rows(bitmap);
-    TRowPacker packer(rows.Width(), geometry.Scale, polarity);
+    TDotRows rows(bitmap, geometry.Scale, polarity);
     qsizetype at = out.size();
     out.resize(at + qsizetype(bytesPerRow * geometry.ScaledHeight));
     auto* data = reinterpret_cast<uchar*>(out.data());
-    for (int y = 0; y < rows.Height(); ++y) {
+    for (int y = 0; y < rows.SourceHeight(); ++y) {
         uchar* first = data + at;
-        packer.Pack(rows.Row(y), bytesPerRow, first);
+        rows.Pack(y, bytesPerRow, first);
         at += qsizetype(bytesPerRow);
         for (qint64 repeat = 1; repeat < geometry.Scale; ++repeat, at += qsizetype(bytesPerRow))
             std::memcpy(data + at, first, std::size_t(bytesPerRow));
@@ -60,8 +59,7 @@ QByteArray BitmapToESCPOS(const QImage& bitmap, qint32 printWidth) {
         // raster row stay white.
         const qint64 rowBytes = (width + 7) / 8;
         std::vector<uchar> band(std::size_t(24 * rowBytes));
-        TGreyRows rows(bitmap);
-        TRowPacker packer(rows.Width(), geometry.Scale, TDotPolarity::dpDarkIsOne);
+        TDotRows rows(bitmap, geometry.Scale, TDotPolarity::dpDarkIsOne);
         for (qint64 b = 0; b < bands; ++b) {
             std::fill(band.begin(), band.end(), uchar(0));
             for (qint64 r = 0; r < 24; ++r) {
@@ -72,7 +70,7 @@ QByteArray BitmapToESCPOS(const QImage& bitmap, qint32 printWidth) {
                 if (r > 0 && y % geometry.Scale != 0) // same source row as the one above
                     std::memcpy(row, row - rowBytes, std::size_t(rowBytes));
                 else
-                    packer.Pack(rows.Row(int(y / geometry.Scale)), rowBytes, row);
+                    rows.Pack(int(y / geometry.Scale), rowBytes, row);
             }
             out.append("\x1b\x2a\x21", 3);
             out.append(size.constData(), 2);

@@ -29,38 +29,6 @@ TRasterGeometry::TRasterGeometry(const QImage& bitmap, qint32 printWidth) {
                              .arg(bitmap.height()));
 }
 
-TGreyRows::TGreyRows(const QImage& bitmap)
-    : FCacheKeys(CacheSize, EmptyKey), FCacheLevels(CacheSize, 0) {
-    // Premultiplied storage makes a transparent pixel black, whatever the file held.
-    if (bitmap.format() == QImage::Format_ARGB32_Premultiplied ||
-        bitmap.format() == QImage::Format_RGB32)
-        FImage = bitmap;
-    else
-        FImage = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    FRow.resize(std::size_t(std::max(0, FImage.width())));
-}
-
-const std::vector<quint8>& TGreyRows::Row(int y) {
-    const auto* pixels = reinterpret_cast<const QRgb*>(FImage.constScanLine(y));
-    quint32 previous = EmptyKey;
-    quint8 level = 0;
-    for (std::size_t x = 0; x < FRow.size(); ++x) {
-        const quint32 rgb = pixels[x] & 0x00ffffffu;
-        if (rgb != previous) { // runs of one colour are the rule on a label
-            previous = rgb;
-            const std::size_t slot = (rgb ^ (rgb >> 11) ^ (rgb >> 19)) & (CacheSize - 1);
-            if (FCacheKeys[slot] != rgb) {
-                FCacheKeys[slot] = rgb;
-                FCacheLevels[slot] =
-                    quint8(GreyLevel(quint8(rgb >> 16), quint8(rgb >> 8), quint8(rgb)));
-            }
-            level = FCacheLevels[slot];
-        }
-        FRow[x] = level;
-    }
-    return FRow;
-}
-
 namespace {
 
 // Each bit of a byte repeated `Scale` times: the expansions of all 256 bytes, so that a
@@ -87,27 +55,81 @@ template <int Scale> void ExpandBytes(const uchar* in, std::size_t count, uchar*
     }
 }
 
+void ExpandAnyScale(const uchar* in, qint64 width, qint64 scale, uchar* out, std::size_t size) {
+    std::fill(out, out + size, uchar(0));
+    qint64 dot = 0;
+    for (qint64 x = 0; x < width; ++x) {
+        const bool one = (in[x / 8] >> (7 - x % 8)) & 1;
+        for (qint64 r = 0; r < scale; ++r, ++dot)
+            if (one)
+                out[dot / 8] |= uchar(0x80 >> (dot % 8));
+    }
+}
+
 } // namespace
 
-TRowPacker::TRowPacker(qint64 sourceWidth, qint64 scale, TDotPolarity polarity)
-    : FWidth(sourceWidth), FScale(scale), FPolarity(polarity),
-      FSourceBits(std::size_t((sourceWidth + 7) / 8)),
-      FScaled(std::size_t((sourceWidth * scale + 7) / 8 + 8)) {}
+TDotRows::TDotRows(const QImage& bitmap, qint64 scale, TDotPolarity polarity)
+    : FScale(scale), FPolarity(polarity), FCacheKeys(CacheSize, EmptyKey),
+      FCacheLevels(CacheSize, 0) {
+    // Premultiplied storage makes a transparent pixel black, whatever the file held.
+    if (bitmap.format() == QImage::Format_ARGB32_Premultiplied ||
+        bitmap.format() == QImage::Format_RGB32)
+        FImage = bitmap;
+    else
+        FImage = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qint64 width = std::max(0, FImage.width());
+    FSourceBits.resize(std::size_t((width + 7) / 8));
+    FScaled.resize(std::size_t((width * std::max<qint64>(scale, 1) + 7) / 8 + 8));
+}
 
-void TRowPacker::Pack(const std::vector<quint8>& greys, qint64 bytes, uchar* out) {
-    // Threshold at the bitmap's own resolution: one bit per pixel.
-    const bool darkIsOne = FPolarity == TDotPolarity::dpDarkIsOne;
-    const std::size_t whole = std::size_t(FWidth / 8);
-    for (std::size_t b = 0; b < FSourceBits.size(); ++b) {
-        uchar byte = 0;
-        const std::size_t count = b < whole ? 8 : std::size_t(FWidth % 8);
-        for (std::size_t i = 0; i < count; ++i) {
-            const quint8 grey = greys[b * 8 + i];
-            byte |= uchar((darkIsOne ? grey < 127 : grey > 127) << (7 - i));
-        }
-        FSourceBits[b] = byte;
+quint8 TDotRows::Level(quint32 rgb) {
+    const std::size_t slot = (rgb ^ (rgb >> 11) ^ (rgb >> 19)) & (CacheSize - 1);
+    if (FCacheKeys[slot] != rgb) {
+        FCacheKeys[slot] = rgb;
+        FCacheLevels[slot] = quint8(GreyLevel(quint8(rgb >> 16), quint8(rgb >> 8), quint8(rgb)));
     }
-    // Enlarge: every bit repeated Scale times.
+    return FCacheLevels[slot];
+}
+
+void TDotRows::PackSourceRow(int y) {
+    const auto* pixels = reinterpret_cast<const QRgb*>(FImage.constScanLine(y));
+    const int width = FImage.width();
+    if (width == 0)
+        return;
+    // Runs of one colour are the rule on a label: eight pixels of the colour just seen
+    // make a whole byte at once.
+    quint32 previous = pixels[0] & 0x00ffffffu;
+    bool previousOne = One(previous);
+    const int whole = width / 8;
+    for (int b = 0; b <= whole; ++b) {
+        const QRgb* p = pixels + b * 8;
+        const int count = b < whole ? 8 : width % 8;
+        if (count == 0)
+            break;
+        if (count == 8) {
+            quint32 differs = 0;
+            for (int i = 0; i < 8; ++i)
+                differs |= p[i] ^ previous;
+            if ((differs & 0x00ffffffu) == 0) {
+                FSourceBits[std::size_t(b)] = previousOne ? 0xff : 0x00;
+                continue;
+            }
+        }
+        uchar byte = 0;
+        for (int i = 0; i < count; ++i) {
+            const quint32 rgb = p[i] & 0x00ffffffu;
+            if (rgb != previous) {
+                previous = rgb;
+                previousOne = One(rgb);
+            }
+            byte |= uchar(previousOne) << (7 - i);
+        }
+        FSourceBits[std::size_t(b)] = byte;
+    }
+}
+
+void TDotRows::Pack(int y, qint64 bytes, uchar* out) {
+    PackSourceRow(y);
     uchar* scaled = FScaled.data();
     switch (FScale) {
     case 1:
@@ -122,20 +144,12 @@ void TRowPacker::Pack(const std::vector<quint8>& greys, qint64 bytes, uchar* out
     case 4:
         ExpandBytes<4>(FSourceBits.data(), FSourceBits.size(), scaled);
         break;
-    default: {
-        std::fill(FScaled.begin(), FScaled.end(), uchar(0));
-        qint64 dot = 0;
-        for (qint64 x = 0; x < FWidth; ++x) {
-            const bool one = (FSourceBits[std::size_t(x / 8)] >> (7 - x % 8)) & 1;
-            for (qint64 r = 0; r < FScale; ++r, ++dot)
-                if (one)
-                    scaled[dot / 8] |= uchar(0x80 >> (dot % 8));
-        }
+    default:
+        ExpandAnyScale(FSourceBits.data(), FImage.width(), FScale, scaled, FScaled.size());
         break;
     }
-    }
     // Bits past the row's width were never set, so they expand to zeros.
-    const qint64 copied = std::min(bytes, (FWidth * FScale + 7) / 8);
+    const qint64 copied = std::min(bytes, (qint64(FImage.width()) * FScale + 7) / 8);
     std::copy(scaled, scaled + copied, out);
     std::fill(out + copied, out + bytes, uchar(0));
 }
@@ -148,14 +162,14 @@ TBitmapDataEx BitmapToDots(const QImage& bitmap, qint32 printWidth) {
     raster.Dots.resize(std::size_t(geometry.ScaledWidth * geometry.ScaledHeight));
     if (geometry.Scale == 0)
         return raster;
-    TGreyRows rows(bitmap);
+    TDotRows rows(bitmap, geometry.Scale, TDotPolarity::dpDarkIsOne);
+    std::vector<uchar> packed(std::size_t((geometry.ScaledWidth + 7) / 8));
     std::size_t index = 0;
-    for (int y = 0; y < rows.Height(); ++y) {
-        const std::vector<quint8>& greys = rows.Row(y);
+    for (int y = 0; y < rows.SourceHeight(); ++y) {
+        rows.Pack(y, qint64(packed.size()), packed.data());
         for (qint64 repeat = 0; repeat < geometry.Scale; ++repeat)
-            for (quint8 grey : greys)
-                for (qint64 s = 0; s < geometry.Scale; ++s)
-                    raster.Dots[index++] = grey < 127;
+            for (qint64 x = 0; x < geometry.ScaledWidth; ++x)
+                raster.Dots[index++] = (packed[std::size_t(x / 8)] >> (7 - x % 8)) & 1;
     }
     return raster;
 }

@@ -29,41 +29,39 @@ struct TRasterGeometry {
     qint64 PackedBytesPerRow() const { return ScaledWidth / 8; }
 };
 
-// Reads a bitmap row by row as grey levels: red, green and blue of the premultiplied
-// pixel (alpha is not consulted; a fully transparent pixel reads as black).
-class TGreyRows {
-public:
-    explicit TGreyRows(const QImage& bitmap);
-    int Width() const { return FImage.width(); }
-    int Height() const { return FImage.height(); }
-    // The grey levels of source row y, one per pixel.
-    const std::vector<quint8>& Row(int y);
-
-private:
-    QImage FImage;
-    std::vector<quint8> FRow;
-    // Labels hold few colours: remember the levels of recent ones.
-    std::vector<quint32> FCacheKeys;
-    std::vector<quint8> FCacheLevels;
-};
-
 // Polarities of the packed raster bits. The languages disagree at exactly 127:
 // dpDarkIsOne sets a bit for a level below 127 (ESC/POS, CPCL); dpLightIsOne sets it
 // for a level above 127 (TSPL, where 127 prints).
 enum class TDotPolarity { dpDarkIsOne, dpLightIsOne };
 
-// Expands one source row of grey levels to `bytes` packed bytes of dots, each source
-// pixel repeated `scale` times, most significant bit first. Dots beyond `bytes` are
-// dropped; bits beyond the row's scaled width are 0.
-class TRowPacker {
+// Reads a bitmap row by row into packed dots. A pixel is its red, green and blue in
+// premultiplied storage (alpha is not consulted; a fully transparent pixel reads as
+// black). Each source row is thresholded once at its own resolution and then enlarged,
+// every dot repeated Scale times across.
+class TDotRows {
 public:
-    TRowPacker(qint64 sourceWidth, qint64 scale, TDotPolarity polarity);
-    void Pack(const std::vector<quint8>& greys, qint64 bytes, uchar* out);
+    TDotRows(const QImage& bitmap, qint64 scale, TDotPolarity polarity);
+    int SourceWidth() const { return FImage.width(); }
+    int SourceHeight() const { return FImage.height(); }
+    // Source row y enlarged into `bytes` bytes, most significant bit first. Dots past
+    // `bytes` are dropped; bits past the row's enlarged width are 0.
+    void Pack(int y, qint64 bytes, uchar* out);
+    // The grey level of a colour (0x00RRGGBB); labels hold few colours, so recent ones
+    // are remembered.
+    quint8 Level(quint32 rgb);
 
 private:
-    qint64 FWidth;
+    bool One(quint32 rgb) {
+        const quint8 level = Level(rgb);
+        return FPolarity == TDotPolarity::dpDarkIsOne ? level < 127 : level > 127;
+    }
+    void PackSourceRow(int y);
+
+    QImage FImage;
     qint64 FScale;
     TDotPolarity FPolarity;
+    std::vector<quint32> FCacheKeys;
+    std::vector<quint8> FCacheLevels;
     std::vector<uchar> FSourceBits; // one bit per source pixel
-    std::vector<uchar> FScaled;     // the whole scaled row
+    std::vector<uchar> FScaled;     // the whole enlarged row
 };
