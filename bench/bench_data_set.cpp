@@ -1,6 +1,6 @@
 // Record-set figures: applying a filter to a large memory set, walking it, loading JSON.
 //   cmake --preset release && cmake --build --preset release --target bench_data_set
-//   build/release/bench/bench_data_set
+//   build/release/bin/bench_data_set
 
 #include "data/data_set_json.h"
 #include "data/mem_data_set.h"

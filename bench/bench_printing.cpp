@@ -2,7 +2,7 @@
 // language, against a dot-by-dot encoder and a plain pass over the same bytes, and
 // rendering a six-line label.
 //   cmake --preset release && cmake --build --preset release --target bench_printing
-//   build/release/bench/bench_printing
+//   build/release/bin/bench_printing
 
 #include "printing/grey_level.h"
 #include "printing/label_renderer.h"

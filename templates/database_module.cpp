@@ -1,0 +1,255 @@
+#include "database_module.h"
+
+#include "data/exception.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+#include <limits>
+
+const QString TDatabaseModule::DummyText = QStringLiteral("Lorem ipsum dolor sit amet");
+
+namespace {
+
+// A template's size in whole pixels: the fraction dropped, and kept inside the integer
+// range whatever the stored number.
+qint32 WholePixels(double value) {
+    const double whole = std::trunc(value);
+    return qint32(std::clamp(whole, double(std::numeric_limits<qint32>::min()),
+                             double(std::numeric_limits<qint32>::max())));
+}
+
+TFieldLine ReadFieldLine(const QString& line, int number) {
+    const QStringList parts = line.split(QLatin1Char(','));
+    if (parts.size() < 2)
+        throw TException(
+            QStringLiteral("Field line %1 has no font size: '%2'").arg(number).arg(line));
+    TFieldLine field;
+    field.Field = parts[0];
+    bool ok = false;
+    field.FontSize = parts[1].trimmed().toInt(&ok);
+    if (!ok)
+        throw TException(QStringLiteral("'%1' is not a valid integer value").arg(parts[1]));
+    const bool fiveParts = parts.size() == 5;
+    field.Align = StringToLabelAlign(fiveParts ? parts[2] : QString());
+    field.Style = StringToLabelStyles(fiveParts ? parts[3] : QString());
+    field.Barcode = StringToBarcodeEnum(fiveParts ? parts[4] : QString());
+    return field;
+}
+
+void AppendLine(TPrintLabels& labels, const TFieldLine& field, const QString& text) {
+    TPrintLabel& line = labels.Add();
+    line.Text = text;
+    line.FontSize = field.FontSize;
+    line.Align = field.Align;
+    line.Style = field.Style;
+    line.Barcode = field.Barcode;
+}
+
+} // namespace
+
+std::vector<TFieldLine> ReadFieldLines(const QString& dataFields) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    std::vector<TFieldLine> fields;
+    const QStringList lines = dataFields.split(lineBreak);
+    for (int i = 0; i < lines.size(); ++i)
+        if (!lines[i].trimmed().isEmpty()) // the editors end every line with a line break
+            fields.push_back(ReadFieldLine(lines[i], i + 1));
+    return fields;
+}
+
+TTextAlign StringToLabelAlign(const QString& input) {
+    if (input == QLatin1String("LEFT"))
+        return TTextAlign::Trailing;
+    if (input == QLatin1String("RIGHT"))
+        return TTextAlign::Leading;
+    return TTextAlign::Center;
+}
+
+TFontStyles StringToLabelStyles(const QString& input) {
+    if (input == QLatin1String("THIN"))
+        return {};
+    if (input == QLatin1String("UNDERLINE"))
+        return TFontStyle::fsBold | TFontStyle::fsUnderline;
+    if (input == QLatin1String("STRIKE OUT"))
+        return TFontStyle::fsBold | TFontStyle::fsStrikeOut;
+    return TFontStyle::fsBold;
+}
+
+TPrintLabelBarcodeType StringToBarcodeEnum(const QString& input) {
+    if (input == QLatin1String("Code128"))
+        return TPrintLabelBarcodeType::Code128;
+    if (input == QLatin1String("QRCode"))
+        return TPrintLabelBarcodeType::QRCode;
+    return TPrintLabelBarcodeType::None;
+}
+
+TDatabaseModule::TDatabaseModule(const QString& databasePath, TMessageBox messageBox,
+                                 QObject* parent)
+    : QObject(parent),
+      FDatabasePath(
+          databasePath.isEmpty()
+              ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Stikora.db"))
+              : databasePath),
+      FConnectionName(QStringLiteral("stikora-templates-%1").arg(quintptr(this), 0, 16)),
+      FMessageBox(std::move(messageBox)) {
+    FTemplatesTable = std::make_unique<TSqlTableDataSet>();
+    TSqlTableDataSet& table = *FTemplatesTable;
+    table.SetName(QStringLiteral("Templates"));
+    table.SetConnectionName(FConnectionName);
+    table.SetTableName(QStringLiteral("Templates"));
+    table.SetKeyField(QStringLiteral("ID"));
+    table.AddField(QStringLiteral("ID"), TFieldType::ftAutoInc, 0, true);
+    table.AddField(QStringLiteral("Name"), TFieldType::ftWideString, 50);
+    table.AddField(QStringLiteral("Height"), TFieldType::ftFloat);
+    table.AddField(QStringLiteral("Width"), TFieldType::ftFloat);
+    table.AddField(QStringLiteral("FontSize"), TFieldType::ftInteger);
+    table.AddField(QStringLiteral("DataFields"), TFieldType::ftWideMemo);
+    table.AddField(QStringLiteral("Image"), TFieldType::ftBlob);
+}
+
+TDatabaseModule::~TDatabaseModule() {
+    FTemplatesTable.reset();
+    if (QSqlDatabase::contains(FConnectionName)) {
+        QSqlDatabase::database(FConnectionName, false).close();
+        QSqlDatabase::removeDatabase(FConnectionName);
+    }
+}
+
+// Opens the connection on first use. The file is provided with the application: when
+// it is missing the user is told, and the connection is left pointing at no file so that
+// the table cannot be opened; SQLite is never allowed to create an empty store.
+QSqlDatabase TDatabaseModule::DbConnection() {
+    if (!QSqlDatabase::contains(FConnectionName)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
+        if (QFileInfo(FDatabasePath).isFile())
+            db.setDatabaseName(FDatabasePath);
+        else if (FMessageBox)
+            FMessageBox(QStringLiteral("DB not fonud"));
+        if (!db.open())
+            throw TException(db.lastError().text());
+    }
+    return QSqlDatabase::database(FConnectionName);
+}
+
+TSqlTableDataSet& TDatabaseModule::TemplatesTable() {
+    DbConnection();
+    if (!FTemplatesTable->Active())
+        FTemplatesTable->Open();
+    return *FTemplatesTable;
+}
+
+std::unique_ptr<TPrintLabels>
+TDatabaseModule::GetTemplateAsPrintLabels(qint64 templateId, TDataSet& data, int dataRecNo) {
+    TSqlTableDataSet& table = TemplatesTable();
+    bool found = false;
+    for (table.First(); !table.Eof(); table.Next())
+        if (table.FieldByName(QStringLiteral("ID")).AsLargeInt() == templateId) {
+            found = true;
+            break;
+        }
+    if (!found)
+        return nullptr;
+    auto labels = std::make_unique<TPrintLabels>();
+    labels->SetWidth(WholePixels(table.FieldByName(QStringLiteral("Width")).AsFloat()));
+    labels->SetHeight(WholePixels(table.FieldByName(QStringLiteral("Height")).AsFloat()));
+    data.SetRecNo(dataRecNo);
+    for (const TFieldLine& field :
+         ReadFieldLines(table.FieldByName(QStringLiteral("DataFields")).AsString()))
+        AppendLine(*labels, field, data.FieldByName(field.Field).AsString());
+    return labels;
+}
+
+std::unique_ptr<TPrintLabels> TDatabaseModule::GetCurrentTemplateDummyLabels() {
+    TSqlTableDataSet& table = TemplatesTable();
+    auto labels = std::make_unique<TPrintLabels>();
+    labels->SetWidth(WholePixels(table.FieldByName(QStringLiteral("Width")).AsFloat()));
+    labels->SetHeight(WholePixels(table.FieldByName(QStringLiteral("Height")).AsFloat()));
+    for (const TFieldLine& field :
+         ReadFieldLines(table.FieldByName(QStringLiteral("DataFields")).AsString()))
+        AppendLine(*labels, field, DummyText);
+    return labels;
+}
+
+QString TDatabaseModule::GetDataValuesConcatted(const TDataSet& data,
+                                                const QStringList& fieldNames) {
+    QString text;
+    for (const QString& name : fieldNames)
+        if (const TField* field = data.FindField(name))
+            text += QLatin1Char(' ') + field->AsString();
+    return text;
+}
+
+void TDatabaseModule::DeleteAllTemplates() {
+    QSqlQuery qrHelper(DbConnection());
+    if (!qrHelper.exec(QStringLiteral("DELETE FROM Templates")))
+        throw TException(qrHelper.lastError().text());
+}
+
+void TDatabaseModule::InsertTemplates(TDataSet& ds) {
+    TSqlTableDataSet& table = *FTemplatesTable;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        // Read everything first: a record missing a field or holding bad Base64 fails
+        // before a row is started.
+        const QString name = ds.FieldByName(QStringLiteral("Name")).AsString();
+        const double height = ds.FieldByName(QStringLiteral("Height")).AsFloat();
+        const double width = ds.FieldByName(QStringLiteral("Width")).AsFloat();
+        const qint64 fontSize = ds.FieldByName(QStringLiteral("FontSize")).AsLargeInt();
+        const QString dataFields = ds.FieldByName(QStringLiteral("DataFields")).AsString();
+        const TField& image = ds.FieldByName(QStringLiteral("Image"));
+        QVariant picture;
+        if (!image.IsNull()) {
+            const auto decoded = QByteArray::fromBase64Encoding(
+                image.AsString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                throw TException(
+                    QStringLiteral("The picture of template '%1' is not valid Base64").arg(name));
+            picture = *decoded;
+        }
+        table.Append();
+        try {
+            table.FieldByName(QStringLiteral("Name")).SetAsString(name);
+            table.FieldByName(QStringLiteral("Height")).SetAsFloat(height);
+            table.FieldByName(QStringLiteral("Width")).SetAsFloat(width);
+            table.FieldByName(QStringLiteral("FontSize")).SetAsInteger(fontSize);
+            table.FieldByName(QStringLiteral("DataFields")).SetAsString(dataFields);
+            table.FieldByName(QStringLiteral("Image")).SetValue(picture);
+            table.Post();
+        } catch (...) {
+            table.Cancel();
+            throw;
+        }
+    }
+}
+
+void TDatabaseModule::ClearAndInsertData(TDataSet& ds) {
+    QSqlDatabase db = DbConnection();
+    TSqlTableDataSet& table = TemplatesTable();
+    if (!db.transaction())
+        throw TException(db.lastError().text());
+    try {
+        DeleteAllTemplates();
+        if (ds.RecordCount() > 0) {
+            table.Close();
+            table.Open();
+            InsertTemplates(ds);
+        }
+        if (!db.commit())
+            throw TException(db.lastError().text());
+    } catch (...) {
+        db.rollback();
+        // The table shows what the file holds again: the templates as they were.
+        table.Close();
+        try {
+            table.Open();
+        } catch (const TException&) {
+        }
+        throw;
+    }
+    table.Close();
+    table.Open();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "data/sql_table_data_set.h"
+#include "printing/print_labels.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// One line of a template's field lines: "Field,FontSize,ALIGN,STYLE,BARCODE".
+struct TFieldLine {
+    QString Field;
+    qint32 FontSize = 0;
+    TTextAlign Align = TTextAlign::Center;
+    TFontStyles Style = TFontStyle::fsBold;
+    TPrintLabelBarcodeType Barcode = TPrintLabelBarcodeType::None;
+};
+
+// Reads the field lines of a template. Lines end with CR LF, LF or CR; blank lines are
+// skipped. A line with five parts takes its alignment, style and barcode words from
+// parts 3 to 5; a shorter one takes the empty words (centred, bold, no barcode). A line
+// without a font size, or with one that is not a whole number, fails with a message.
+std::vector<TFieldLine> ReadFieldLines(const QString& dataFields);
+
+TTextAlign StringToLabelAlign(const QString& input);
+TFontStyles StringToLabelStyles(const QString& input);
+TPrintLabelBarcodeType StringToBarcodeEnum(const QString& input);
+
+// The template store: the SQLite file "Stikora.db" beside the program, its table
+// Templates, and the conversion of a template and an item record into a label.
+class TDatabaseModule : public QObject {
+    Q_OBJECT
+public:
+    // Shows a message in the platform's plain message box.
+    using TMessageBox = std::function<void(const QString&)>;
+
+    // `databasePath` empty: "Stikora.db" in the folder of the program's executable.
+    explicit TDatabaseModule(const QString& databasePath = QString(), TMessageBox messageBox = {},
+                             QObject* parent = nullptr);
+    ~TDatabaseModule() override;
+
+    const QString& DatabasePath() const { return FDatabasePath; }
+    // Opened on first use; a missing file is reported and never created.
+    TSqlTableDataSet& TemplatesTable();
+
+    // A new label of the template with `templateId`, filled from record `dataRecNo` of
+    // `data`; none when no template has that ID.
+    std::unique_ptr<TPrintLabels> GetTemplateAsPrintLabels(qint64 templateId, TDataSet& data,
+                                                           int dataRecNo);
+    // The template at the table's current record with placeholder texts, for previews.
+    std::unique_ptr<TPrintLabels> GetCurrentTemplateDummyLabels();
+    static QString GetDataValuesConcatted(const TDataSet& data, const QStringList& fieldNames);
+    // Replaces every template by the records of `ds` (Name, Height, Width, FontSize,
+    // DataFields, Image as Base64 or null) in one transaction: on any failure the
+    // templates stay as they were and the error goes to the caller.
+    void ClearAndInsertData(TDataSet& ds);
+    void DeleteAllTemplates();
+
+    static const QString DummyText;
+
+private:
+    QSqlDatabase DbConnection();
+    void InsertTemplates(TDataSet& ds);
+
+    QString FDatabasePath;
+    QString FConnectionName;
+    TMessageBox FMessageBox;
+    std::unique_ptr<TSqlTableDataSet> FTemplatesTable;
+};
