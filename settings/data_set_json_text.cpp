@@ -1,0 +1,102 @@
+#include "data_set_json_text.h"
+
+#include "data/data_set.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Quote, backslash and control characters escaped, as inside a JSON string.
+QString JsonEscaped(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\b':
+            out += QLatin1String("\\b");
+            break;
+        case u'\f':
+            out += QLatin1String("\\f");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString JsonString(QStringView text) {
+    return QLatin1Char('"') + JsonEscaped(text) + QLatin1Char('"');
+}
+
+// A memo's lines (split at CR LF, LF or CR; a final break adds no line), each followed by
+// the escape \r: the line form the back office stores field lines in.
+QString MemoText(const QString& text) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = text.split(lineBreak);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QString out = QStringLiteral("\"");
+    for (const QString& line : lines)
+        out += JsonEscaped(line) + QLatin1String("\\r");
+    return out + QLatin1Char('"');
+}
+
+// The value with its leading blank, except for memos, which have none.
+QString ValueText(const TField& field) {
+    if (field.IsNull())
+        return QStringLiteral(" null");
+    const TFieldType type = field.DataType();
+    if (type == TFieldType::ftMemo || type == TFieldType::ftWideMemo)
+        return MemoText(field.AsString());
+    if (IsTextFieldType(type))
+        return QLatin1Char(' ') + JsonString(field.AsString());
+    if (IsByteFieldType(type))
+        return QStringLiteral(" null");
+    if (IsNumericFieldType(type))
+        return QLatin1Char(' ') + field.AsString(); // the C form: a point, no grouping
+    if (type == TFieldType::ftBoolean)
+        return field.AsBoolean() ? QStringLiteral(" true") : QStringLiteral(" false");
+    // Dates, times and anything else: their text, quoted, so the document stays JSON.
+    return QLatin1Char(' ') + JsonString(field.AsString());
+}
+
+} // namespace
+
+QString DataSetToJsonText(TDataSet& dataSet) {
+    QString out = QStringLiteral("[\n");
+    const int count = dataSet.Active() ? dataSet.RecordCount() : 0;
+    for (int recNo = 1; recNo <= count; ++recNo) {
+        dataSet.SetRecNo(recNo);
+        out += QLatin1String("\t{");
+        for (int i = 0; i < dataSet.FieldCount(); ++i) {
+            const TField& field = dataSet.Fields(i);
+            out += QLatin1String("\n\t\t") + JsonString(field.FieldName()) + QLatin1Char(':') +
+                   ValueText(field);
+            if (i + 1 < dataSet.FieldCount())
+                out += QLatin1Char(',');
+        }
+        out += QLatin1String("\n\t}");
+        if (recNo < count)
+            out += QLatin1String("\n,\n");
+    }
+    return out + QLatin1String("\n]");
+}
