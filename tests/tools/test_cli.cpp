@@ -3,6 +3,9 @@
 #include "printing/label_renderer.h"
 #include "printing/printer_languages.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +46,8 @@ private Q_SLOTS:
     void encodeWritesTheStream();
     void mistakesEndWithStatusOne_data();
     void mistakesEndWithStatusOne();
+    void templatesExportAndImport();
+    void renderStoredTemplate();
     void everyCommandHasHelp_data();
     void everyCommandHasHelp();
 
@@ -149,11 +154,112 @@ void TestCli::mistakesEndWithStatusOne() {
     QVERIFY2(run.Err.contains(message.toUtf8()), run.Err.constData());
 }
 
+// A copy of the store shipped beside the programs.
+static QString StoreCopy(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    QFile::copy(QFileInfo(QStringLiteral(STIKORA_CLI)).dir().filePath(QStringLiteral("Stikora.db")),
+                path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void TestCli::templatesExportAndImport() {
+    const QString first = StoreCopy(FDir, QStringLiteral("first.db"));
+    const TRun exported = RunCli(
+        {QStringLiteral("templates"), QStringLiteral("export"), QStringLiteral("--db"), first});
+    QCOMPARE(exported.ExitCode, 0);
+    QVERIFY(exported.Out.startsWith("[\n\t{\n\t\t\"ID\": 1,\n\t\t\"Name\": \"Text label\","));
+    QVERIFY(exported.Out.endsWith("\n]"));
+
+    // What one store exports, another imports: the same templates under new IDs.
+    const QString document = FDir.filePath(QStringLiteral("templates.json"));
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(exported.Out);
+    file.close();
+    const QString second = StoreCopy(FDir, QStringLiteral("second.db"));
+    QCOMPARE(RunCli({QStringLiteral("templates"), QStringLiteral("import"), QStringLiteral("--db"),
+                     second, document})
+                 .ExitCode,
+             0);
+    QByteArray again = RunCli({QStringLiteral("templates"), QStringLiteral("export"),
+                               QStringLiteral("--db"), second})
+                           .Out;
+    QByteArray expected = exported.Out;
+    for (int id = 1; id <= 3; ++id)
+        expected.replace("\"ID\": " + QByteArray::number(id) + ",",
+                         "\"ID\": " + QByteArray::number(id + 3) + ",");
+    QCOMPARE(again, expected);
+
+    // A bad document changes nothing.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"([{"Name":"X","Height":"tall","Width":1,"FontSize":1,"DataFields":"","Image":null}])");
+    file.close();
+    const TRun refused = RunCli({QStringLiteral("templates"), QStringLiteral("import"),
+                                 QStringLiteral("--db"), second, document});
+    QCOMPARE(refused.ExitCode, 1);
+    QVERIFY(refused.Err.contains("'tall' is not a valid floating-point value"));
+    QCOMPARE(RunCli({QStringLiteral("templates"), QStringLiteral("export"), QStringLiteral("--db"),
+                     second})
+                 .Out,
+             expected);
+
+    const TRun missing = RunCli({QStringLiteral("templates"), QStringLiteral("export"),
+                                 QStringLiteral("--db"), FDir.filePath(QStringLiteral("none.db"))});
+    QCOMPARE(missing.ExitCode, 1);
+    QVERIFY(missing.Err.contains("DB not fonud"));
+    QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("none.db"))));
+}
+
+void TestCli::renderStoredTemplate() {
+    const QString store = StoreCopy(FDir, QStringLiteral("render.db"));
+    const QString record = FDir.filePath(QStringLiteral("record.json"));
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        R"([{"No":"342015","Description":"Rose","Price":"2.50","Barcode":"4006381333931","Unit":"pcs"}])");
+    file.close();
+    const QString out = FDir.filePath(QStringLiteral("stored.png"));
+    const TRun run = RunCli({QStringLiteral("render"), QStringLiteral("--db"), store,
+                             QStringLiteral("--template-id"), QStringLiteral("1"),
+                             QStringLiteral("--record"), record, QStringLiteral("-o"), out});
+    QCOMPARE(run.ExitCode, 0);
+
+    // The text label: Description, No, Price, Unit.
+    TPrintLabels labels;
+    labels.SetWidth(450);
+    labels.SetHeight(350);
+    const std::tuple<const char*, int, TTextAlign, TFontStyles> lines[] = {
+        {"Rose", 30, TTextAlign::Center, TFontStyle::fsBold},
+        {"342015", 20, TTextAlign::Trailing, {}},
+        {"2.50", 30, TTextAlign::Leading, TFontStyle::fsBold | TFontStyle::fsUnderline},
+        {"pcs", 18, TTextAlign::Trailing, {}}};
+    for (const auto& [text, size, align, style] : lines) {
+        TPrintLabel& line = labels.Add();
+        line.Text = QString::fromUtf8(text);
+        line.FontSize = size;
+        line.Align = align;
+        line.Style = style;
+    }
+    const QImage expected = PrintLabelsToBitmap(labels);
+    QCOMPARE(QImage(out).convertToFormat(expected.format()), expected);
+
+    const TRun unknown = RunCli({QStringLiteral("render"), QStringLiteral("--db"), store,
+                                 QStringLiteral("--template-id"), QStringLiteral("42"),
+                                 QStringLiteral("--record"), record, QStringLiteral("-o"), out});
+    QCOMPARE(unknown.ExitCode, 1);
+    QVERIFY(unknown.Err.contains("No template with ID 42"));
+}
+
 void TestCli::everyCommandHasHelp_data() {
     QTest::addColumn<QString>("command");
     QTest::newRow("encode") << "encode";
     QTest::newRow("render") << "render";
     QTest::newRow("filter") << "filter";
+    QTest::newRow("items") << "items";
+    QTest::newRow("templates") << "templates";
 }
 
 void TestCli::everyCommandHasHelp() {

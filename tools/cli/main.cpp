@@ -1,6 +1,7 @@
 // stikora-cli: Stikora's command-line tool. Each command has --help; errors go to
 // standard error with exit status 1.
 
+#include "command.h"
 #include "labels_file.h"
 
 #include "data/data_set_json.h"
@@ -8,6 +9,7 @@
 #include "data/mem_data_set.h"
 #include "printing/label_renderer.h"
 #include "printing/printer_languages.h"
+#include "templates/database_module.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -25,67 +27,16 @@ namespace {
 const char* const Usage = "Usage: stikora-cli COMMAND [OPTIONS] [ARGUMENTS]\n"
                           "\n"
                           "Commands:\n"
-                          "  render   draw a label model (JSON) into a PNG\n"
-                          "  encode   turn a label picture into an ESC/POS, TSPL or CPCL stream\n"
-                          "  filter   print the records of a JSON array that pass a filter\n"
+                          "  render     draw a label model, or a stored template filled with a\n"
+                          "             record, into a PNG\n"
+                          "  encode     turn a label picture into an ESC/POS, TSPL or CPCL stream\n"
+                          "  filter     print the records of a JSON array that pass a filter\n"
+                          "  items      look items up in a back-office\n"
+                          "  templates  export, import, pull or push the templates of a store\n"
                           "\n"
                           "Run 'stikora-cli COMMAND --help' for the options of a command.\n";
 
-// A command's own parser: --help prints its text and ends with 0; a wrong call ends with 1.
-class TCommand {
-public:
-    TCommand(const QString& name, const QString& description) : FName(name) {
-        FParser.setApplicationDescription(description);
-        FParser.addHelpOption();
-    }
-    QCommandLineParser& Parser() { return FParser; }
-    // False when the command should end now with `exitCode`.
-    bool Parse(const QStringList& arguments, int& exitCode) {
-        if (!FParser.parse(QStringList{QStringLiteral("stikora-cli ") + FName} + arguments)) {
-            QTextStream(stderr) << FParser.errorText() << "\n";
-            exitCode = 1;
-            return false;
-        }
-        if (FParser.isSet(QStringLiteral("help"))) {
-            QTextStream(stdout) << FParser.helpText();
-            exitCode = 0;
-            return false;
-        }
-        return true;
-    }
-
-private:
-    QString FName;
-    QCommandLineParser FParser;
-};
-
-QString Required(QCommandLineParser& parser, const QString& option) {
-    const QString value = parser.value(option);
-    if (value.isEmpty())
-        throw TException(QStringLiteral("--%1 is required").arg(option));
-    return value;
-}
-
-int ToInt(const QString& text, const QString& option) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok)
-        throw TException(QStringLiteral("--%1: '%2' is not a whole number").arg(option, text));
-    return value;
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TException(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return file.readAll();
-}
-
-void WriteStandardOutput(const QByteArray& bytes) {
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
-        throw TException(QStringLiteral("Cannot write to standard output"));
-}
+} // namespace
 
 int Encode(const QStringList& arguments) {
     TCommand command(QStringLiteral("encode"),
@@ -136,15 +87,22 @@ int Encode(const QStringList& arguments) {
 }
 
 int Render(const QStringList& arguments) {
-    TCommand command(
-        QStringLiteral("render"),
-        QStringLiteral("Draws a label model into a PNG. The model is JSON:\n"
-                       "{\"width\":450,\"height\":350,\"lines\":[{\"text\":\"...\","
-                       "\"fontSize\":20,\"align\":\"Center|Leading|Trailing\","
-                       "\"style\":[\"fsBold\",...],\"barcode\":\"None|Code128|QRCode\","
-                       "\"barcodeImage\":\"path.png\"}]}"));
+    TCommand command(QStringLiteral("render"),
+                     QStringLiteral("Draws a label into a PNG: a label model given as JSON, or a "
+                                    "template of a store filled with an item record.\nThe model "
+                                    "is {\"width\":450,\"height\":350,\"lines\":[{\"text\":"
+                                    "\"...\",\"fontSize\":20,\"align\":\"Center|Leading|"
+                                    "Trailing\",\"style\":[\"fsBold\",...],\"barcode\":"
+                                    "\"None|Code128|QRCode\",\"barcodeImage\":\"path.png\"}]}"));
     QCommandLineParser& p = command.Parser();
     p.addOption({QStringLiteral("labels"), QStringLiteral("The label model (JSON)."),
+                 QStringLiteral("file")});
+    p.addOption({QStringLiteral("db"), QStringLiteral("A template store (Stikora.db)."),
+                 QStringLiteral("file")});
+    p.addOption({QStringLiteral("template-id"), QStringLiteral("The template's ID in the store."),
+                 QStringLiteral("n")});
+    p.addOption({QStringLiteral("record"),
+                 QStringLiteral("The item record: a JSON array whose first object is used."),
                  QStringLiteral("file")});
     p.addOption({QStringLiteral("double"), QStringLiteral("Two labels side by side.")});
     p.addOption({{QStringLiteral("o"), QStringLiteral("output")},
@@ -153,9 +111,25 @@ int Render(const QStringList& arguments) {
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
-    const QString labelsPath = Required(p, QStringLiteral("labels"));
     const QString output = Required(p, QStringLiteral("output"));
-    const auto labels = ReadLabelsFile(ReadFile(labelsPath), QFileInfo(labelsPath).absolutePath());
+    std::unique_ptr<TPrintLabels> labels;
+    if (p.isSet(QStringLiteral("db"))) {
+        const qint64 id =
+            ToInt(Required(p, QStringLiteral("template-id")), QStringLiteral("template-id"));
+        TMemDataSet record;
+        LoadDataSetFromJson(record, ReadFile(Required(p, QStringLiteral("record"))));
+        if (record.IsEmpty())
+            throw TException(QStringLiteral("--record holds no record"));
+        TDatabaseModule store(p.value(QStringLiteral("db")), [](const QString& message) {
+            QTextStream(stderr) << message << "\n";
+        });
+        labels = store.GetTemplateAsPrintLabels(id, record, 1);
+        if (!labels)
+            throw TException(QStringLiteral("No template with ID %1").arg(id));
+    } else {
+        const QString labelsPath = Required(p, QStringLiteral("labels"));
+        labels = ReadLabelsFile(ReadFile(labelsPath), QFileInfo(labelsPath).absolutePath());
+    }
     const QImage image = p.isSet(QStringLiteral("double")) ? PrintLabelsToDoubleBitmap(*labels)
                                                            : PrintLabelsToBitmap(*labels);
     if (!image.save(output, "PNG"))
@@ -195,8 +169,6 @@ int Filter(const QStringList& arguments) {
     return 0;
 }
 
-} // namespace
-
 int main(int argc, char* argv[]) {
     // Drawing needs a GUI application but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -221,7 +193,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const std::pair<const char*, std::function<int(const QStringList&)>> commands[] = {
-        {"encode", Encode}, {"render", Render}, {"filter", Filter}};
+        {"encode", Encode},
+        {"render", Render},
+        {"filter", Filter},
+        {"items", Items},
+        {"templates", Templates}};
     for (const auto& [commandName, run] : commands) {
         if (name != QLatin1String(commandName))
             continue;

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the commands of stikora-cli share: a parser per command and small readers.
+
+#include <QByteArray>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+// A command's own parser: --help prints its text and ends with 0; a wrong call ends with 1.
+class TCommand {
+public:
+    TCommand(const QString& name, const QString& description);
+    QCommandLineParser& Parser() { return FParser; }
+    // False when the command should end now with `exitCode`.
+    bool Parse(const QStringList& arguments, int& exitCode);
+
+private:
+    QString FName;
+    QCommandLineParser FParser;
+};
+
+QString Required(QCommandLineParser& parser, const QString& option);
+int ToInt(const QString& text, const QString& option);
+QByteArray ReadFile(const QString& path);
+void WriteStandardOutput(const QByteArray& bytes);
+
+// The commands.
+int Encode(const QStringList& arguments);
+int Render(const QStringList& arguments);
+int Filter(const QStringList& arguments);
+int Items(const QStringList& arguments);
+int Templates(const QStringList& arguments);
