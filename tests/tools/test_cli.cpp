@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void mistakesEndWithStatusOne();
     void templatesExportAndImport();
     void renderStoredTemplate();
+    void itemsAndTemplatesAgainstABackOffice();
     void everyCommandHasHelp_data();
     void everyCommandHasHelp();
 
@@ -251,6 +253,65 @@ void TestCli::renderStoredTemplate() {
                                  QStringLiteral("--record"), record, QStringLiteral("-o"), out});
     QCOMPARE(unknown.ExitCode, 1);
     QVERIFY(unknown.Err.contains("No template with ID 42"));
+}
+
+void TestCli::itemsAndTemplatesAgainstABackOffice() {
+    QProcess office;
+    office.setWorkingDirectory(FDir.path());
+    office.start(QStringLiteral(STIKORA_BACKOFFICE),
+                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                  FDir.filePath(QStringLiteral("office.db"))});
+    QByteArray out;
+    const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
+    QRegularExpressionMatch match;
+    while (!(match = listening.match(QString::fromUtf8(out))).hasMatch() &&
+           office.waitForReadyRead(20000))
+        out += office.readAllStandardOutput();
+    QVERIFY2(match.hasMatch(), out.constData());
+    const QString url = match.captured(1);
+
+    const TRun items =
+        RunCli({QStringLiteral("items"), QStringLiteral("--url"), url, QStringLiteral("100001")});
+    QCOMPARE(items.ExitCode, 0);
+    QVERIFY2(items.Out.startsWith("[\n  {\"No\": \"100001\", \"Description\": "),
+             items.Out.constData());
+    QCOMPARE(items.Out.count("\"No\""), 1);
+
+    // Push the shipped templates, then pull them into an emptied store.
+    const QString store = StoreCopy(FDir, QStringLiteral("sync.db"));
+    QCOMPARE(RunCli({QStringLiteral("templates"), QStringLiteral("push"), QStringLiteral("--db"),
+                     store, QStringLiteral("--url"), url})
+                 .ExitCode,
+             0);
+    const QString empty = FDir.filePath(QStringLiteral("empty.json"));
+    QFile file(empty);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[]");
+    file.close();
+    QCOMPARE(RunCli({QStringLiteral("templates"), QStringLiteral("import"), QStringLiteral("--db"),
+                     store, empty})
+                 .ExitCode,
+             0);
+    QCOMPARE(RunCli({QStringLiteral("templates"), QStringLiteral("export"), QStringLiteral("--db"),
+                     store})
+                 .Out,
+             QByteArray("[\n\n]"));
+    QCOMPARE(RunCli({QStringLiteral("templates"), QStringLiteral("pull"), QStringLiteral("--db"),
+                     store, QStringLiteral("--url"), url})
+                 .ExitCode,
+             0);
+    QCOMPARE(RunCli({QStringLiteral("templates"), QStringLiteral("export"), QStringLiteral("--db"),
+                     store})
+                 .Out.count("\"Name\""),
+             3);
+
+    const TRun refused =
+        RunCli({QStringLiteral("items"), QStringLiteral("--url"), url, QStringLiteral("--proc"),
+                QStringLiteral("DropAll"), QStringLiteral("x")});
+    QCOMPARE(refused.ExitCode, 1);
+    QVERIFY(refused.Err.contains("The service answered 400"));
+    office.kill();
+    office.waitForFinished();
 }
 
 void TestCli::everyCommandHasHelp_data() {
