@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 
 namespace {
 
@@ -20,6 +21,14 @@ QString TrimBlanks(QStringView text) {
     while (end > begin && IsBlank(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin).toString();
+}
+
+// A mark inside the document is text like any other: QString::fromUtf8 would drop one
+// that starts a line, and with it whatever the line means.
+QString DecodeLine(const QByteArray& raw) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(raw);
 }
 
 bool IsCommentStart(QChar c) {
@@ -64,7 +73,7 @@ bool SameName(const QString& a, const QString& b) {
 TIniFile::TLine TIniFile::ParseLine(const QByteArray& raw) {
     TLine line;
     line.Raw = raw;
-    const QString text = TrimBlanks(QString::fromUtf8(raw));
+    const QString text = TrimBlanks(DecodeLine(raw));
     if (text.isEmpty() || IsCommentStart(text[0]))
         return line;
     if (text.startsWith(QLatin1Char('['))) {
@@ -238,7 +247,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
         FLines.insert(FLines.begin() + insertAt, EntryLine(key, value));
         return;
     }
-    if (!FLines.empty() && !TrimBlanks(QString::fromUtf8(FLines.back().Raw)).isEmpty())
+    if (!FLines.empty() && !TrimBlanks(DecodeLine(FLines.back().Raw)).isEmpty())
         FLines.push_back(ParseLine(QByteArray()));
     FLines.push_back(ParseLine('[' + section.toUtf8() + ']'));
     FLines.push_back(EntryLine(key, value));

@@ -67,6 +67,8 @@ void TestIniFile::reading_data() {
                            << "Username" << V(QStringLiteral(u"Ünï ✓"));
     QTest::newRow("no-break space kept") << QByteArray("[Config]\nUsername=a\xC2\xA0\n")
                                          << "Username" << V(QStringLiteral(u"a\u00A0"));
+    QTest::newRow("mark inside the file is text")
+        << QByteArray("[Config]\n\xEF\xBB\xBF;URL=a\n") << QStringLiteral(u"\uFEFF;URL") << V("a");
     QTest::newRow("empty file") << QByteArray() << "URL" << none;
 }
 
