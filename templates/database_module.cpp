@@ -1,8 +1,8 @@
 #include "database_module.h"
 
 #include "data/exception.h"
+#include "platform/system_folders.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -88,13 +88,14 @@ TPrintLabelBarcodeType StringToBarcodeEnum(const QString& input) {
     return TPrintLabelBarcodeType::None;
 }
 
+QString TDatabaseModule::DefaultDatabasePath(const TFolders& folders) {
+    return QDir(folders.ExecutablePath()).filePath(QStringLiteral("Stikora.db"));
+}
+
 TDatabaseModule::TDatabaseModule(const QString& databasePath, TMessageBox messageBox,
                                  QObject* parent)
     : QObject(parent),
-      FDatabasePath(
-          databasePath.isEmpty()
-              ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Stikora.db"))
-              : databasePath),
+      FDatabasePath(databasePath.isEmpty() ? DefaultDatabasePath(TSystemFolders()) : databasePath),
       FConnectionName(QStringLiteral("stikora-templates-%1").arg(quintptr(this), 0, 16)),
       FMessageBox(std::move(messageBox)) {
     FTemplatesTable = std::make_unique<TSqlTableDataSet>();

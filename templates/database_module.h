@@ -30,17 +30,21 @@ TPrintLabelBarcodeType StringToBarcodeEnum(const QString& input);
 
 // The template store: the SQLite file "Stikora.db" beside the program, its table
 // Templates, and the conversion of a template and an item record into a label.
+class TFolders;
+
 class TDatabaseModule : public QObject {
     Q_OBJECT
 public:
     // Shows a message in the platform's plain message box.
     using TMessageBox = std::function<void(const QString&)>;
 
-    // `databasePath` empty: "Stikora.db" in the folder of the program's executable.
+    // `databasePath` empty: "Stikora.db" in the folder of the program's executable (as the
+    // platform's folders report it).
     explicit TDatabaseModule(const QString& databasePath = QString(), TMessageBox messageBox = {},
                              QObject* parent = nullptr);
     ~TDatabaseModule() override;
 
+    static QString DefaultDatabasePath(const TFolders& folders);
     const QString& DatabasePath() const { return FDatabasePath; }
     // Opened on first use; a missing file is reported and never created.
     TSqlTableDataSet& TemplatesTable();
