@@ -1,38 +1,12 @@
 #include "json_text.h"
 
+#include "data/json_escaped.h"
+
 #include <QLocale>
 
 QByteArray TJsonText::String(const QString& text) {
     // Escaped as text first and encoded once, so surrogate pairs stay whole.
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
-    return out.toUtf8();
+    return (QLatin1Char('"') + JsonEscaped(text) + QLatin1Char('"')).toUtf8();
 }
 
 QByteArray TJsonText::Number(double value) {

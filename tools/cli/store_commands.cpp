@@ -5,13 +5,12 @@
 
 #include "data/data_set_json.h"
 #include "data/exception.h"
+#include "data/json_escaped.h"
 #include "data/mem_data_set.h"
 #include "service/rest_module.h"
 #include "settings/data_set_json_text.h"
 #include "templates/database_module.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTextStream>
 
 namespace {
@@ -38,10 +37,8 @@ TServiceSettings ServiceSettings(QCommandLineParser& p) {
     return settings;
 }
 
-// A JSON text of one value, keeping what JSON would spell.
 QByteArray JsonString(const QString& text) {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    return (QLatin1Char('"') + JsonEscaped(text) + QLatin1Char('"')).toUtf8();
 }
 
 // The records as a JSON array of objects, members in field order, values as texts.
