@@ -31,6 +31,8 @@ const QString KeyDirection = QStringLiteral("Print Direction");
 const QString KeyAutoprint = QStringLiteral("Auto print after item found");
 const QString KeyMultiplier = QStringLiteral("Print Multiplier");
 const QString KeyMultiplierAuto = QStringLiteral("Print Multiplier Auto");
+const QString KeyNetworkPrinters = QStringLiteral("Network printers");
+const QString KeyBarcodeService = QStringLiteral("Barcode service");
 
 constexpr QRgb DefaultThemeColor = 0xFF4682B4;
 
@@ -67,6 +69,8 @@ void TAppSettings::Load() {
     FAutoprint = ini.ReadBool(Section, KeyAutoprint, false);
     FPrintMultiplier = ini.ReadInteger(Section, KeyMultiplier, 570);
     FPrintMultiplierAuto = ini.ReadBool(Section, KeyMultiplierAuto, false);
+    FNetworkPrinters = ini.ReadString(Section, KeyNetworkPrinters, QString());
+    FBarcodeService = ini.ReadString(Section, KeyBarcodeService, QString());
 }
 
 void TAppSettings::Save() {
@@ -93,6 +97,8 @@ void TAppSettings::Save() {
     ini.WriteBool(Section, KeyAutoprint, FAutoprint);
     ini.WriteInteger(Section, KeyMultiplier, FPrintMultiplier);
     ini.WriteBool(Section, KeyMultiplierAuto, FPrintMultiplierAuto);
+    ini.WriteString(Section, KeyNetworkPrinters, FNetworkPrinters);
+    ini.WriteString(Section, KeyBarcodeService, FBarcodeService);
     ini.WriteFile(FFilename);
 }
 

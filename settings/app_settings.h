@@ -68,6 +68,13 @@ public:
     void SetPrintMultiplier(qint32 value) { FPrintMultiplier = value; }
     bool PrintMultiplierAuto() const { return FPrintMultiplierAuto; }
     void SetPrintMultiplierAuto(bool value) { FPrintMultiplierAuto = value; }
+    // Printers beyond the paired Bluetooth ones: "name|uri" entries separated by ";",
+    // uri tcp://host:port or serial:///dev/ttyUSB0.
+    const QString& NetworkPrinters() const { return FNetworkPrinters; }
+    void SetNetworkPrinters(const QString& value) { FNetworkPrinters = value; }
+    // Base address of a barcode-picture service; empty: pictures are made on the device.
+    const QString& BarcodeService() const { return FBarcodeService; }
+    void SetBarcodeService(const QString& value) { FBarcodeService = value; }
 
 private:
     std::shared_ptr<const TFolders> FFolders;
@@ -92,6 +99,8 @@ private:
     bool FAutoprint = false;
     qint32 FPrintMultiplier = 570;
     bool FPrintMultiplierAuto = false;
+    QString FNetworkPrinters;
+    QString FBarcodeService;
 };
 
 // The application's settings: created on first use over the platform's folders and the

@@ -45,6 +45,8 @@ QVariantMap Snapshot(const TAppSettings& s) {
         {"Auto print after item found", s.Autoprint()},
         {"Print Multiplier", s.PrintMultiplier()},
         {"Print Multiplier Auto", s.PrintMultiplierAuto()},
+        {"Network printers", s.NetworkPrinters()},
+        {"Barcode service", s.BarcodeService()},
     };
 }
 
@@ -66,6 +68,8 @@ const QVariantMap Defaults = {
     {"Auto print after item found", false},
     {"Print Multiplier", 570},
     {"Print Multiplier Auto", false},
+    {"Network printers", QString()},
+    {"Barcode service", QString()},
 };
 
 } // namespace
@@ -138,7 +142,9 @@ void TestAppSettings::firstSaveWritesEveryKeyInOrder() {
                                               "Print Direction=0\n"
                                               "Auto print after item found=0\n"
                                               "Print Multiplier=570\n"
-                                              "Print Multiplier Auto=0\n"));
+                                              "Print Multiplier Auto=0\n"
+                                              "Network printers=\n"
+                                              "Barcode service=\n"));
     // No password, no key needed.
     QVERIFY(!QFile::exists(KeyPath()));
 }
@@ -175,6 +181,11 @@ void TestAppSettings::eachKeyRead_data() {
     row("multiplier", "Print Multiplier", "576", 576);
     row("multiplier dash", "Print Multiplier", "-", 570);
     row("multiplier auto", "Print Multiplier Auto", "1", true);
+    row("network printers", "Network printers",
+        "Shelf|tcp://127.0.0.1:9100;Desk|serial:///dev/ttyUSB0",
+        QStringLiteral("Shelf|tcp://127.0.0.1:9100;Desk|serial:///dev/ttyUSB0"));
+    row("barcode service", "Barcode service", "barcodes.example:8090",
+        QStringLiteral("barcodes.example:8090"));
 }
 
 // One key in the file: it alone leaves its default.
@@ -293,6 +304,8 @@ void TestAppSettings::handEditedFileKeptAndOldPasswordProtected() {
                                   "Print Multiplier Auto=0\r\n"
                                   "Kiosk Mode=1\r\n"
                                   "Remote param name=Search\r\n"
+                                  "Network printers=\r\n"
+                                  "Barcode service=\r\n"
                                   "\r\n"
                                   "[Scanner]\r\n"
                                   "Port=/dev/rfcomm0\r\n"));
