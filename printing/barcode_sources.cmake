@@ -1,0 +1,1 @@
+# Barcode picture sources: target_sources(stikora_printing PRIVATE ...)

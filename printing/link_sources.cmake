@@ -1,0 +1,1 @@
+# Printer link sources: target_sources(stikora_printing PRIVATE ...)
