@@ -1,0 +1,230 @@
+#include "printer_link.h"
+
+#include "printer_languages.h"
+
+#include "data/exception.h"
+
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+constexpr int ConnectTimeoutMs = 10000;
+constexpr int WriteTimeoutMs = 30000;
+
+class TTcpPrinterSocket : public TPrinterSocket {
+public:
+    TTcpPrinterSocket(QString host, quint16 port) : FHost(std::move(host)), FPort(port) {}
+    void Connect() override {
+        FSocket.connectToHost(FHost, FPort);
+        if (!FSocket.waitForConnected(ConnectTimeoutMs))
+            throw TException(FSocket.errorString());
+    }
+    bool IsConnected() const override { return FSocket.state() == QAbstractSocket::ConnectedState; }
+    void Send(const QByteArray& data) override {
+        if (FSocket.write(data) != data.size())
+            throw TException(FSocket.errorString());
+        while (FSocket.bytesToWrite() > 0)
+            if (!FSocket.waitForBytesWritten(WriteTimeoutMs))
+                throw TException(FSocket.errorString());
+    }
+    QByteArray Receive(int timeoutMs) override {
+        if (FSocket.bytesAvailable() == 0 && FSocket.state() == QAbstractSocket::ConnectedState)
+            FSocket.waitForReadyRead(timeoutMs);
+        return FSocket.readAll();
+    }
+    void Close() override {
+        FSocket.disconnectFromHost();
+        if (FSocket.state() != QAbstractSocket::UnconnectedState)
+            FSocket.waitForDisconnected(1000);
+    }
+
+private:
+    QString FHost;
+    quint16 FPort;
+    QTcpSocket FSocket;
+};
+
+class TSerialPrinterSocket : public TPrinterSocket {
+public:
+    explicit TSerialPrinterSocket(QString path) { FPort.setPortName(path); }
+    void Connect() override {
+        if (!FPort.open(QIODevice::ReadWrite))
+            throw TException(FPort.errorString());
+    }
+    bool IsConnected() const override { return FPort.isOpen(); }
+    void Send(const QByteArray& data) override {
+        if (FPort.write(data) != data.size())
+            throw TException(FPort.errorString());
+        while (FPort.bytesToWrite() > 0)
+            if (!FPort.waitForBytesWritten(WriteTimeoutMs))
+                throw TException(FPort.errorString());
+    }
+    QByteArray Receive(int timeoutMs) override {
+        if (FPort.bytesAvailable() == 0)
+            FPort.waitForReadyRead(timeoutMs);
+        return FPort.readAll();
+    }
+    void Close() override { FPort.close(); }
+
+private:
+    QSerialPort FPort;
+};
+
+// Closes the socket however the call ends.
+class TSocketGuard {
+public:
+    explicit TSocketGuard(TPrinterSocket& socket) : FSocket(socket) {}
+    ~TSocketGuard() {
+        try {
+            FSocket.Close();
+        } catch (...) {
+        }
+    }
+
+private:
+    TPrinterSocket& FSocket;
+};
+
+[[noreturn]] void ThrowConnectionError(const QString& cause) {
+    throw TException(QStringLiteral("Connection Error: ") + cause);
+}
+
+} // namespace
+
+QList<TNetworkPrinter> ParseNetworkPrinters(const QString& setting) {
+    QList<TNetworkPrinter> printers;
+    for (const QString& entry : setting.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype bar = entry.indexOf(QLatin1Char('|'));
+        const QString uri = (bar < 0 ? entry : entry.mid(bar + 1)).trimmed();
+        if (uri.isEmpty())
+            continue;
+        printers.append({bar < 0 ? uri : entry.left(bar).trimmed(), uri});
+    }
+    return printers;
+}
+
+std::unique_ptr<TPrinterSocket> CreateNetworkSocket(const QString& uri) {
+    const QUrl url(uri);
+    if (url.scheme() == QLatin1String("tcp") && !url.host().isEmpty())
+        return std::make_unique<TTcpPrinterSocket>(url.host(), quint16(url.port(9100)));
+    if (url.scheme() == QLatin1String("serial") && !url.path().isEmpty())
+        return std::make_unique<TSerialPrinterSocket>(url.path());
+    throw TException(QStringLiteral("Unknown printer address '%1' (tcp://host:port or "
+                                    "serial:///dev/ttyUSB0)")
+                         .arg(uri));
+}
+
+TPrinterLink::TPrinterLink(TBluetoothManager& bluetooth, const QString& networkPrinters,
+                           int receiveTimeoutMs, int drainPauseMs)
+    : FBluetooth(bluetooth), FNetworkPrinters(ParseNetworkPrinters(networkPrinters)),
+      FReceiveTimeoutMs(receiveTimeoutMs), FDrainPauseMs(drainPauseMs) {}
+
+QStringList TPrinterLink::PrinterNames() {
+    QStringList names;
+    for (const TPairedDevice& device : FBluetooth.PairedDevices())
+        names << device.Name;
+    for (const TNetworkPrinter& printer : FNetworkPrinters)
+        names << printer.Name;
+    return names;
+}
+
+std::unique_ptr<TPrinterSocket> TPrinterLink::SocketFor(int printerIndex) {
+    if (printerIndex < 0)
+        throw TException(QStringLiteral("No printer selected"));
+    FBluetooth.EnableAccess();
+    const QList<TPairedDevice> paired = FBluetooth.PairedDevices();
+    if (printerIndex < paired.size()) {
+        if (!FBluetooth.AdapterConnected())
+            throw TException(QStringLiteral("Bluetooth is off"));
+        return FBluetooth.CreateRfcommSocket(paired[printerIndex], SerialPortProfileUuid);
+    }
+    const qsizetype network = printerIndex - paired.size();
+    if (network >= FNetworkPrinters.size())
+        throw TException(QStringLiteral("Argument out of range"));
+    return CreateNetworkSocket(FNetworkPrinters[network].Uri);
+}
+
+void TPrinterLink::PrintBitmap(int printerIndex, const QImage& bitmap, int copies,
+                               quint8 commandType, quint8 direction, bool doubleLabel,
+                               qint32 printWidth) {
+    const auto socket = SocketFor(printerIndex);
+    Print(*socket, bitmap, copies, commandType, direction, doubleLabel, printWidth);
+}
+
+void TPrinterLink::SendToPrinter(int printerIndex, const QByteArray& data) {
+    const auto socket = SocketFor(printerIndex);
+    Send(*socket, data);
+}
+
+void TPrinterLink::PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
+                                 quint8 commandType, quint8 direction, bool doubleLabel,
+                                 qint32 printWidth) {
+    const auto socket = CreateNetworkSocket(uri);
+    Print(*socket, bitmap, copies, commandType, direction, doubleLabel, printWidth);
+}
+
+void TPrinterLink::SendTo(const QString& uri, const QByteArray& data) {
+    const auto socket = CreateNetworkSocket(uri);
+    Send(*socket, data);
+}
+
+void TPrinterLink::Drain(TPrinterSocket& socket) {
+    // The printer may answer (status bytes); read until it has been quiet for one time-out.
+    while (!socket.Receive(FReceiveTimeoutMs).isEmpty())
+        QThread::msleep(ulong(FDrainPauseMs));
+}
+
+void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copies,
+                         quint8 commandType, quint8 direction, bool doubleLabel,
+                         qint32 printWidth) {
+    TSocketGuard guard(socket);
+    try {
+        socket.Connect();
+    } catch (const TException& e) {
+        ThrowConnectionError(e.Message());
+    }
+    if (!socket.IsConnected())
+        ThrowConnectionError(QStringLiteral("Printer is not connected"));
+    try {
+        for (int copy = 1; copy <= copies; ++copy) {
+            QByteArray stream;
+            switch (commandType) {
+            case 0:
+                stream = BitmapToESCPOS(bitmap, printWidth);
+                break;
+            case 1:
+                stream = BitmapToTSPL(bitmap, direction, doubleLabel, printWidth);
+                break;
+            case 2:
+                stream = BitmapToCPCL(bitmap, printWidth);
+                break;
+            default:
+                break;
+            }
+            if (!stream.isEmpty())
+                socket.Send(stream);
+            Drain(socket);
+        }
+    } catch (const TException& e) {
+        ThrowConnectionError(QStringLiteral("Error sending data to printer\r\n") + e.Message());
+    }
+}
+
+void TPrinterLink::Send(TPrinterSocket& socket, const QByteArray& data) {
+    TSocketGuard guard(socket);
+    try {
+        socket.Connect();
+    } catch (const TException& e) {
+        ThrowConnectionError(e.Message());
+    }
+    if (!socket.IsConnected())
+        ThrowConnectionError(QStringLiteral("Printer is not connected"));
+    try {
+        socket.Send(data);
+    } catch (const TException& e) {
+        ThrowConnectionError(QStringLiteral("Error sending data to printer\r\n") + e.Message());
+    }
+}

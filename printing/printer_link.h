@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/bluetooth_manager.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <memory>
+
+// A printer reached over the network or a serial line, from the setting
+// "Network printers": "name|uri" entries separated by ";".
+struct TNetworkPrinter {
+    QString Name;
+    QString Uri; // tcp://host[:port] (9100 when left out) or serial:///dev/ttyUSB0
+};
+
+QList<TNetworkPrinter> ParseNetworkPrinters(const QString& setting);
+// A socket for a tcp:// or serial:// address; throws for any other.
+std::unique_ptr<TPrinterSocket> CreateNetworkSocket(const QString& uri);
+
+// Printing on a thermal printer: a label bitmap once per copy in one of the three printer
+// languages, or raw bytes (the paper feed after an ESC/POS job). Each call opens its own
+// connection and closes it on every path. Calls block for the whole connection: they are
+// made from a worker thread.
+//
+// Printers are addressed by index into the paired Bluetooth devices followed by the
+// network printers. A negative index fails with "No printer selected" and a Bluetooth
+// printer while Bluetooth is off with "Bluetooth is off": nothing may look printed when
+// nothing was sent.
+class TPrinterLink {
+public:
+    static constexpr int ReceiveTimeoutMs = 5000;
+    static constexpr int DrainPauseMs = 500;
+
+    TPrinterLink(TBluetoothManager& bluetooth, const QString& networkPrinters,
+                 int receiveTimeoutMs = ReceiveTimeoutMs, int drainPauseMs = DrainPauseMs);
+
+    // The names of the printers the indexes address.
+    QStringList PrinterNames();
+
+    // commandType: 0 ESC/POS, 1 TSPL, 2 CPCL; any other sends nothing (the drain still
+    // waits once per copy).
+    void PrintBitmap(int printerIndex, const QImage& bitmap, int copies, quint8 commandType,
+                     quint8 direction, bool doubleLabel, qint32 printWidth);
+    void SendToPrinter(int printerIndex, const QByteArray& data);
+
+    // The same on a printer given by its address instead of an index.
+    void PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies, quint8 commandType,
+                       quint8 direction, bool doubleLabel, qint32 printWidth);
+    void SendTo(const QString& uri, const QByteArray& data);
+
+private:
+    std::unique_ptr<TPrinterSocket> SocketFor(int printerIndex);
+    void Print(TPrinterSocket& socket, const QImage& bitmap, int copies, quint8 commandType,
+               quint8 direction, bool doubleLabel, qint32 printWidth);
+    void Send(TPrinterSocket& socket, const QByteArray& data);
+    void Drain(TPrinterSocket& socket);
+
+    TBluetoothManager& FBluetooth;
+    QList<TNetworkPrinter> FNetworkPrinters;
+    int FReceiveTimeoutMs;
+    int FDrainPauseMs;
+};
