@@ -19,8 +19,15 @@ struct TRun {
     QByteArray Err;
 };
 
-TRun RunCli(const QStringList& arguments) {
+TRun RunCli(const QStringList& arguments, const QString& home = QString()) {
     QProcess process;
+    if (!home.isEmpty()) { // settings and keys of a user of its own
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        process.setProcessEnvironment(environment);
+    }
     process.start(QStringLiteral(STIKORA_CLI), arguments);
     TRun run;
     if (!process.waitForFinished(60000)) {
@@ -50,6 +57,7 @@ private Q_SLOTS:
     void templatesExportAndImport();
     void renderStoredTemplate();
     void itemsAndTemplatesAgainstABackOffice();
+    void printImageAndSendReachThePrinter();
     void everyCommandHasHelp_data();
     void everyCommandHasHelp();
 
@@ -314,6 +322,64 @@ void TestCli::itemsAndTemplatesAgainstABackOffice() {
     office.waitForFinished();
 }
 
+void TestCli::printImageAndSendReachThePrinter() {
+    const QString out = FDir.filePath(QStringLiteral("printed"));
+    QProcess printer;
+    printer.start(QStringLiteral(STIKORA_VIRTUAL_PRINTER),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
+    QByteArray said;
+    const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
+    QRegularExpressionMatch match;
+    while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
+           printer.waitForReadyRead(20000))
+        said += printer.readAllStandardOutput();
+    QVERIFY2(match.hasMatch(), said.constData());
+    const QString uri = QStringLiteral("tcp://") + match.captured(1);
+    const QString home = FDir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+
+    const TRun print =
+        RunCli({QStringLiteral("print-image"), QStringLiteral("--printer"), uri,
+                QStringLiteral("--language"), QStringLiteral("cpcl"),
+                QStringLiteral("--print-width"), QStringLiteral("200"), QStringLiteral("--copies"),
+                QStringLiteral("2"), Fixture("sample_qr.png")},
+               home);
+    QVERIFY2(print.ExitCode == 0, print.Err.constData());
+    const QString feed = FDir.filePath(QStringLiteral("feed.bin"));
+    QFile file(feed);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\x1b\x40\x0c");
+    file.close();
+    QCOMPARE(
+        RunCli({QStringLiteral("send"), QStringLiteral("--printer"), uri, feed}, home).ExitCode, 0);
+
+    auto jobs = [&] {
+        QFile log(out + QStringLiteral("/jobs.jsonl"));
+        QList<QByteArray> lines =
+            log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>();
+        lines.removeAll(QByteArray());
+        return lines;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().size(), 3, 10000);
+    const QList<QByteArray> lines = jobs();
+    QVERIFY(lines[0].contains("\"language\":\"cpcl\"") &&
+            lines[1].contains("\"language\":\"cpcl\""));
+    QCOMPARE(QImage(out + QStringLiteral("/label-0001.png")).width(), 200);
+    QVERIFY(lines[2].contains("\"FF\""));
+
+    // Without Bluetooth and without network printers in the settings there is no printer 0.
+    const TRun none = RunCli(
+        {QStringLiteral("send"), QStringLiteral("--printer"), QStringLiteral("0"), feed}, home);
+    QCOMPARE(none.ExitCode, 1);
+    QVERIFY2(none.Err.contains("Argument out of range"), none.Err.constData());
+    const TRun negative = RunCli(
+        {QStringLiteral("send"), QStringLiteral("--printer"), QStringLiteral("-1"), feed}, home);
+    QCOMPARE(negative.ExitCode, 1);
+    QVERIFY(negative.Err.contains("No printer selected"));
+    printer.kill();
+    printer.waitForFinished();
+}
+
 void TestCli::everyCommandHasHelp_data() {
     QTest::addColumn<QString>("command");
     QTest::newRow("encode") << "encode";
@@ -321,6 +387,8 @@ void TestCli::everyCommandHasHelp_data() {
     QTest::newRow("filter") << "filter";
     QTest::newRow("items") << "items";
     QTest::newRow("templates") << "templates";
+    QTest::newRow("print-image") << "print-image";
+    QTest::newRow("send") << "send";
 }
 
 void TestCli::everyCommandHasHelp() {

@@ -31,3 +31,5 @@ int Render(const QStringList& arguments);
 int Filter(const QStringList& arguments);
 int Items(const QStringList& arguments);
 int Templates(const QStringList& arguments);
+int PrintImage(const QStringList& arguments);
+int Send(const QStringList& arguments);

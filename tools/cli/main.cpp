@@ -33,6 +33,8 @@ const char* const Usage = "Usage: stikora-cli COMMAND [OPTIONS] [ARGUMENTS]\n"
                           "  filter     print the records of a JSON array that pass a filter\n"
                           "  items      look items up in a back-office\n"
                           "  templates  export, import, pull or push the templates of a store\n"
+                          "  print-image  print a label picture on a printer\n"
+                          "  send         send the bytes of a file to a printer\n"
                           "\n"
                           "Run 'stikora-cli COMMAND --help' for the options of a command.\n";
 
@@ -193,11 +195,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const std::pair<const char*, std::function<int(const QStringList&)>> commands[] = {
-        {"encode", Encode},
-        {"render", Render},
-        {"filter", Filter},
-        {"items", Items},
-        {"templates", Templates}};
+        {"encode", Encode},       {"render", Render},          {"filter", Filter}, {"items", Items},
+        {"templates", Templates}, {"print-image", PrintImage}, {"send", Send}};
     for (const auto& [commandName, run] : commands) {
         if (name != QLatin1String(commandName))
             continue;
