@@ -1,0 +1,228 @@
+#include "visual_progress_form.h"
+
+#include "activity_indicator.h"
+#include "widget_message_box.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+
+constexpr int BoxMargin = 50; // the box is this much narrower than the window
+constexpr int IndicatorSide = 50;
+constexpr int IconSide = 29;
+
+// Drop shadow: distance 3 at 45 degrees, softness 0.3, black at 60 %.
+void SetUpShadow(QGraphicsDropShadowEffect* shadow) {
+    shadow->setOffset(3 * M_SQRT1_2, 3 * M_SQRT1_2);
+    shadow->setBlurRadius(0.3 * 10);
+    shadow->setColor(QColor(0, 0, 0, 153));
+}
+
+} // namespace
+
+TVisualProgressForm::TVisualProgressForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FVeil(new QLabel(this)), FBox(new QFrame(this)), FShadow(new QGraphicsDropShadowEffect(FBox)),
+      FIndicator(new TActivityIndicator), FPercent(new QLabel(QStringLiteral("0 %"))),
+      FIcon(new QLabel), FMessage(new QLabel), FSelfDestruct(new QTimer(this)) {
+    setObjectName(QStringLiteral("VisualProgressForm"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+
+    FVeil->setObjectName(QStringLiteral("rectBackground"));
+    FVeil->setStyleSheet(
+        QStringLiteral("QLabel#rectBackground { background-color: rgba(0, 0, 0, 70%); }"));
+    FVeil->setScaledContents(true);
+
+    FBox->setObjectName(QStringLiteral("rectProgress"));
+    SetUpShadow(FShadow);
+    FShadow->setEnabled(false);
+    FBox->setGraphicsEffect(FShadow);
+    FBox->hide();
+
+    // Indicator, percentage and icon share one square, one over the other.
+    auto* square = new QWidget;
+    square->setFixedSize(IndicatorSide, IndicatorSide);
+    auto* stack = new QGridLayout(square);
+    stack->setContentsMargins(0, 0, 0, 0);
+    FIndicator->setObjectName(QStringLiteral("LoadProgress"));
+    FPercent->setObjectName(QStringLiteral("lblProgressPercent"));
+    FPercent->setAlignment(Qt::AlignCenter);
+    FIcon->setObjectName(QStringLiteral("imgIcon"));
+    FIcon->setFixedSize(IconSide, IconSide);
+    FIcon->setScaledContents(true);
+    FIcon->hide();
+    stack->addWidget(FIndicator, 0, 0);
+    stack->addWidget(FPercent, 0, 0, Qt::AlignCenter);
+    stack->addWidget(FIcon, 0, 0, Qt::AlignCenter);
+
+    FMessage->setObjectName(QStringLiteral("MessageLabel"));
+    FMessage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FMessage->setWordWrap(true);
+
+    auto* row = new QHBoxLayout(FBox);
+    row->setContentsMargins(15, 15, 15, 15);
+    row->setSpacing(15);
+    row->addWidget(square, 0, Qt::AlignVCenter);
+    row->addWidget(FMessage, 1);
+
+    FSelfDestruct->setObjectName(QStringLiteral("tmrSelfDestruct"));
+    FSelfDestruct->setInterval(1000);
+    FSelfDestruct->setSingleShot(true);
+    connect(FSelfDestruct, &QTimer::timeout, this, [this] {
+        FSelfDestruct->stop();
+        deleteLater();
+    });
+
+    ApplyBoxStyle();
+    ApplyTextStyle();
+}
+
+void TVisualProgressForm::SetFontSize(int size) {
+    FFontSize = size;
+    ApplyTextStyle();
+    LayoutBox();
+}
+
+void TVisualProgressForm::SetShadows(bool on) {
+    FShadows = on;
+    FShadow->setEnabled(on);
+}
+
+void TVisualProgressForm::SetMessage(const QString& text) {
+    FMessage->setText(text);
+    LayoutBox();
+}
+
+QString TVisualProgressForm::Message() const {
+    return FMessage->text();
+}
+
+void TVisualProgressForm::SetPercentVisible(bool visible) {
+    FPercent->setVisible(visible);
+}
+
+void TVisualProgressForm::SetIndicatorRunning(bool running) {
+    FIndicator->SetRunning(running);
+}
+
+void TVisualProgressForm::SetIcon(const QPixmap& icon) {
+    FIcon->setPixmap(icon.copy());
+    FIcon->setVisible(!icon.isNull());
+}
+
+void TVisualProgressForm::SetBoxColor(const QColor& color) {
+    FBoxColor = color;
+    ApplyBoxStyle();
+}
+
+void TVisualProgressForm::SetTextColor(const QColor& color) {
+    FTextColor = color;
+    ApplyTextStyle();
+}
+
+void TVisualProgressForm::ApplyBoxStyle() {
+    FBox->setStyleSheet(
+        QStringLiteral("QFrame#rectProgress { background-color: %1; border-radius: 15px; }")
+            .arg(FBoxColor.name(QColor::HexArgb)));
+}
+
+void TVisualProgressForm::ApplyTextStyle() {
+    QFont font = FMessage->font();
+    font.setPointSize(qMax(1, FFontSize));
+    QPalette palette = FMessage->palette();
+    palette.setColor(QPalette::WindowText, FTextColor);
+    for (QLabel* label : {FMessage, FPercent}) {
+        label->setFont(font);
+        label->setPalette(palette);
+    }
+}
+
+void TVisualProgressForm::ShowNow() {
+    if (!parentWidget()) {
+        // Over the window the user works in, else in the middle of the screen.
+        if (QWidget* active = QApplication::activeWindow(); active && active != this)
+            setGeometry(active->frameGeometry());
+        else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            resize(480, 320);
+            move(screen->availableGeometry().center() - rect().center());
+        }
+    }
+    show();
+    activateWindow();
+    setFocus();
+    QCoreApplication::processEvents();
+}
+
+void TVisualProgressForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FBox->show();
+    if (!FBackground.isNull())
+        FVeil->setPixmap(FBackground);
+    LayoutBox();
+}
+
+void TVisualProgressForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutBox();
+}
+
+void TVisualProgressForm::LayoutBox() {
+    FVeil->setGeometry(rect());
+    const int width = qMax(0, this->width() - BoxMargin);
+    QLayout* layout = FBox->layout();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalSizeHint().height();
+    FBox->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}
+
+void TVisualProgressForm::keyPressEvent(QKeyEvent* event) {
+    // The release decides; the press must not reach a parent that would close.
+    if (IsStopKey(event->key())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TVisualProgressForm::keyReleaseEvent(QKeyEvent* event) {
+    if (!IsStopKey(event->key())) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || FJustProgress || !FThread)
+        return;
+    // Asked from the event loop, not inside this handler: the task may end and destroy
+    // the window while the question is open.
+    QMetaObject::invokeMethod(this, &TVisualProgressForm::AskToStop, Qt::QueuedConnection);
+}
+
+void TVisualProgressForm::AskToStop() {
+    if (FAsking || !FThread)
+        return;
+    FAsking = true;
+    const QPointer<TVisualProgressForm> self(this);
+    TQuestionAnswer answer = TQuestionAnswer::qaNo;
+    try {
+        answer = TWidgetMessageBox::Service()->Question(QStringLiteral("Stop the process?"));
+    } catch (...) {
+        // A question that cannot be asked stops nothing.
+    }
+    if (!self)
+        return; // the task ended while the question was open
+    FAsking = false;
+    if (answer != TQuestionAnswer::qaYes)
+        return;
+    if (FThread)
+        FThread->requestInterruption();
+    hide();
+    deleteLater();
+}

@@ -1,0 +1,67 @@
+#include "visual_thread.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Nothing may throw across the event loop: whatever a closure raises here is dropped.
+template <typename TCall> void CallDroppingErrors(TCall&& call) {
+    try {
+        call();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+QPointer<TVisualThread> TVisualThread::Start(TProc AProc, TOnFinish OnFinish,
+                                             TOnException OnException) {
+    // Owned by itself: freed in Ended().
+    auto* thread = new TVisualThread(std::move(AProc), std::move(OnFinish), std::move(OnException));
+    QPointer<TVisualThread> result(thread);
+    thread->start();
+    return result;
+}
+
+TVisualThread::TVisualThread(TProc AProc, TOnFinish OnFinish, TOnException OnException)
+    : FProc(std::move(AProc)), FOnFinish(std::move(OnFinish)),
+      FOnException(std::move(OnException)) {
+    // The closures run on the thread this object lives on.
+    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
+        moveToThread(QCoreApplication::instance()->thread());
+    connect(this, &QThread::finished, this, &TVisualThread::Ended);
+}
+
+void TVisualThread::run() {
+    FExceptionHappened = false;
+    try {
+        if (FProc)
+            FProc();
+    } catch (const TException& error) {
+        FExceptionHappened = true;
+        HandOver(error);
+    } catch (const std::exception& error) {
+        FExceptionHappened = true;
+        HandOver(TException(QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        FExceptionHappened = true;
+        HandOver(TException(QStringLiteral("Unknown error")));
+    }
+}
+
+void TVisualThread::HandOver(const TException& error) {
+    if (!FOnException)
+        return;
+    // The worker waits, so the error (alive in its catch block) stays valid for the call.
+    QMetaObject::invokeMethod(
+        this, [this, &error] { CallDroppingErrors([&] { FOnException(error); }); },
+        Qt::BlockingQueuedConnection);
+}
+
+void TVisualThread::Ended() {
+    // `finished` is sent just before the thread's last steps; let them end first.
+    wait();
+    if (!FExceptionHappened && FOnFinish)
+        CallDroppingErrors(FOnFinish);
+    deleteLater();
+}
