@@ -1,0 +1,202 @@
+#include "download_progress_form.h"
+
+#include "activity_indicator.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int BoxMargin = 30; // the box is this much narrower than the window
+constexpr int IndicatorSide = 49;
+
+QString Kilobytes(qint64 bytes) {
+    return QString::number(bytes / 1024);
+}
+
+// The pattern "##": a rounded whole number, and no digit at all for 0.
+QString Percent(qint64 received, qint64 total) {
+    const qint64 percent = std::llround(double(received) * 100.0 / double(total));
+    return (percent == 0 ? QString() : QString::number(percent)) + QStringLiteral(" %");
+}
+
+} // namespace
+
+TDownloadProgressForm::TDownloadProgressForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FVeil(new QLabel(this)), FBox(new QFrame(this)), FShadow(new QGraphicsDropShadowEffect(FBox)),
+      FIndicator(new TActivityIndicator), FPercent(new QLabel(QStringLiteral("0 %"))),
+      FBar(new QProgressBar), FMessage(new QLabel(QStringLiteral("Progress"))) {
+    setObjectName(QStringLiteral("DownloadProgressForm"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+
+    FVeil->setObjectName(QStringLiteral("rectBackground"));
+    FVeil->setStyleSheet(
+        QStringLiteral("QLabel#rectBackground { background-color: rgba(0, 0, 0, 60%); }"));
+
+    FBox->setObjectName(QStringLiteral("rectProgress"));
+    // Drop shadow: distance 3 at 45 degrees, softness 0.3, black at 60 %.
+    FShadow->setOffset(3 * M_SQRT1_2, 3 * M_SQRT1_2);
+    FShadow->setBlurRadius(0.3 * 10);
+    FShadow->setColor(QColor(0, 0, 0, 153));
+    FShadow->setEnabled(false);
+    FBox->setGraphicsEffect(FShadow);
+
+    auto* square = new QWidget;
+    square->setFixedSize(IndicatorSide, IndicatorSide);
+    auto* stack = new QGridLayout(square);
+    stack->setContentsMargins(0, 0, 0, 0);
+    FIndicator->setObjectName(QStringLiteral("AniIndicator1"));
+    FIndicator->SetRunning(true);
+    FPercent->setObjectName(QStringLiteral("lblProgressPercent"));
+    FPercent->setAlignment(Qt::AlignCenter);
+    stack->addWidget(FIndicator, 0, 0);
+    stack->addWidget(FPercent, 0, 0, Qt::AlignCenter);
+
+    FBar->setObjectName(QStringLiteral("DownloadProgress"));
+    FBar->setOrientation(Qt::Horizontal);
+    FBar->setTextVisible(false);
+    FBar->setRange(0, 100);
+    FBar->setValue(0);
+    FMessage->setObjectName(QStringLiteral("MessageLabel"));
+    FMessage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->addWidget(FMessage);
+    column->addWidget(FBar);
+    auto* row = new QHBoxLayout(FBox);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    row->addWidget(square, 0, Qt::AlignVCenter);
+    row->addLayout(column, 1);
+
+    ApplyBoxStyle();
+    ApplyTextStyle();
+    resize(480, 240);
+}
+
+void TDownloadProgressForm::SetFontSize(int size) {
+    FFontSize = size;
+    ApplyTextStyle();
+    LayoutBox();
+}
+
+void TDownloadProgressForm::SetShadows(bool on) {
+    FShadows = on;
+    FShadow->setEnabled(on);
+}
+
+void TDownloadProgressForm::SetBoxColor(const QColor& color) {
+    FBoxColor = color;
+    ApplyBoxStyle();
+}
+
+void TDownloadProgressForm::SetTextColor(const QColor& color) {
+    FTextColor = color;
+    ApplyTextStyle();
+}
+
+void TDownloadProgressForm::SetMessage(const QString& text) {
+    FMessage->setText(text);
+}
+
+QString TDownloadProgressForm::Message() const {
+    return FMessage->text();
+}
+
+void TDownloadProgressForm::ApplyBoxStyle() {
+    FBox->setStyleSheet(QStringLiteral("QFrame#rectProgress { background-color: %1; border: 1px "
+                                       "solid grey; border-radius: 15px; }")
+                            .arg(FBoxColor.name(QColor::HexArgb)));
+}
+
+void TDownloadProgressForm::ApplyTextStyle() {
+    QFont font = FMessage->font();
+    font.setPointSize(qMax(1, FFontSize));
+    QPalette palette = FMessage->palette();
+    palette.setColor(QPalette::WindowText, FTextColor);
+    for (QLabel* label : {FMessage, FPercent}) {
+        label->setFont(font);
+        label->setPalette(palette);
+    }
+}
+
+// The bar works in whole bytes; QProgressBar takes int, so large sizes are scaled down.
+namespace {
+int BarUnits(qint64 bytes, qint64 total) {
+    if (total <= std::numeric_limits<int>::max())
+        return int(bytes);
+    return int(double(bytes) * std::numeric_limits<int>::max() / double(total));
+}
+} // namespace
+
+void TDownloadProgressForm::WorkBegin(qint64 total) {
+    FAWorkCountMax = qMax<qint64>(0, total);
+    FBar->setValue(0);
+    FBar->setMaximum(BarUnits(FAWorkCountMax, FAWorkCountMax));
+    FPercent->setVisible(FAWorkCountMax > 0);
+}
+
+void TDownloadProgressForm::Work(qint64 received) {
+    if (FAWorkCountMax > 0) {
+        FBar->setValue(BarUnits(qMin(received, FAWorkCountMax), FAWorkCountMax));
+        FMessage->setText(
+            QStringLiteral("%1 kb /%2 kb").arg(Kilobytes(received), Kilobytes(FAWorkCountMax)));
+        FPercent->setText(Percent(received, FAWorkCountMax));
+    } else {
+        // Without a size the bar has no scale; its value is kept as the document asks.
+        FBar->setValue(received > FBar->maximum() ? FBar->maximum() : int(received));
+        FMessage->setText(QStringLiteral("Downloaded %1 kb ").arg(Kilobytes(received)));
+    }
+}
+
+void TDownloadProgressForm::WorkEnd() {
+    FBar->setValue(0);
+    FBar->setMaximum(100);
+    FAWorkCountMax = 0;
+    FMessage->setText(QString());
+}
+
+void TDownloadProgressForm::ShowCentred() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    activateWindow();
+    setFocus();
+}
+
+void TDownloadProgressForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    LayoutBox();
+}
+
+void TDownloadProgressForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutBox();
+}
+
+void TDownloadProgressForm::LayoutBox() {
+    FVeil->setGeometry(rect());
+    const int width = qMax(0, this->width() - BoxMargin);
+    const int height = FBox->layout()->totalSizeHint().height();
+    FBox->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}
+
+void TDownloadProgressForm::keyPressEvent(QKeyEvent* event) {
+    // The Back key neither closes the window nor leaves the application; nothing else acts.
+    event->accept();
+}
+
+void TDownloadProgressForm::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+}

@@ -1,0 +1,262 @@
+// Downloads with progress against an HTTP server of the test's own on 127.0.0.1.
+
+#include "background/download_progress_thread.h"
+#include "loopback_http_server.h"
+#include "scripted_message_box.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSet>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// What the closures received; written on the user-interface thread only.
+struct TDownload {
+    int Finished = 0;
+    QByteArray Body;
+    qint64 Position = -1;
+    QString StreamName;
+    QStringList Errors;
+};
+
+// Counts every download window that was ever shown.
+class TShowWatcher : public QObject {
+public:
+    TShowWatcher() { qApp->installEventFilter(this); }
+    int Shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<TDownloadProgressForm*>(watched))
+            ++Shown;
+        return false;
+    }
+};
+
+QPointer<TDownloadProgressForm> Start(const QString& url, const std::shared_ptr<TDownload>& result,
+                                      bool silent = false) {
+    return TDownloadProgressThread::Run(
+        url, QStringLiteral("Barcode1"),
+        [result](std::unique_ptr<QBuffer> stream, const QString& name) {
+            ++result->Finished;
+            result->Position = stream->pos();
+            result->Body = stream->readAll();
+            result->StreamName = name;
+        },
+        [result](const TException& error) { result->Errors << error.Message(); },
+        QStringLiteral("image/jpg"), silent, QStringLiteral("Downloading barcode"));
+}
+
+QString Text(QWidget* window, const char* name) {
+    return window->findChild<QLabel*>(QLatin1String(name))->text();
+}
+
+} // namespace
+
+class TTestDownloadProgressThread : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void Progress_data() {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("percent"); // empty: hidden
+        QTest::newRow("known size, halfway") << true << 179200 << "175 kb /350 kb"
+                                             << "50 %";
+        QTest::newRow("known size, at the start") << true << 0 << "0 kb /350 kb"
+                                                  << " %";
+        QTest::newRow("known size, a little") << true << 3584 << "3 kb /350 kb"
+                                              << "1 %";
+        QTest::newRow("unknown size") << false << 179200 << "Downloaded 175 kb "
+                                      << "";
+    }
+    void Progress() {
+        QFETCH(bool, announced);
+        QFETCH(int, first);
+        QFETCH(QString, message);
+        QFETCH(QString, percent);
+        TDownloadProgressThread::FontSize = 15;
+        TLoopbackHttpServer server;
+        auto result = std::make_shared<TDownload>();
+        const QPointer<TDownloadProgressForm> window =
+            Start(server.Url(QStringLiteral("/body?size=358400&first=%1&length=%2")
+                                 .arg(first)
+                                 .arg(announced ? 1 : 0)),
+                  result);
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->FontSize(), 15);
+
+        QTRY_COMPARE(Text(window, "MessageLabel"), message);
+        auto* percentLabel = window->findChild<QLabel*>(QStringLiteral("lblProgressPercent"));
+        QCOMPARE(percentLabel->isVisible(), !percent.isEmpty());
+        if (!percent.isEmpty())
+            QCOMPARE(percentLabel->text(), percent);
+        QCOMPARE(window->WorkCountMax(), announced ? 358400 : 0);
+        auto* bar = window->findChild<QProgressBar*>(QStringLiteral("DownloadProgress"));
+        if (announced) {
+            QCOMPARE(bar->maximum(), 358400);
+            QCOMPARE(bar->value(), first);
+        }
+        if (announced && first == 179200)
+            Save(window, "download_progress.png");
+
+        server.Release();
+        QTRY_COMPARE(result->Finished, 1);
+        QCOMPARE(result->Body, TLoopbackHttpServer::Body(358400));
+        QCOMPARE(result->Position, 0);
+        QCOMPARE(result->StreamName, QStringLiteral("Barcode1"));
+        QVERIFY(result->Errors.isEmpty());
+        QTRY_VERIFY(window.isNull());
+
+        const TRequest& request = server.Requests().constLast();
+        QCOMPARE(request.Headers.value("accept"),
+                 QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8;"
+                            "text/plain"));
+        QCOMPARE(request.Headers.value("content-type"), QByteArray("image/jpg"));
+    }
+
+    // The longest chain allowed (30 redirects) is followed with the cookies each step set;
+    // silent shows nothing.
+    void RedirectChainKeepsCookies() {
+        TLoopbackHttpServer server;
+        TShowWatcher shows;
+        auto result = std::make_shared<TDownload>();
+        const QPointer<TDownloadProgressForm> window =
+            Start(server.Url(QStringLiteral("/redirect?n=30")), result, true);
+        QTRY_COMPARE(result->Finished, 1);
+        QVERIFY(result->Errors.isEmpty());
+        for (int hop = 1; hop <= 30; ++hop)
+            QVERIFY2(result->Body.contains("hop" + QByteArray::number(hop) + "=1"),
+                     result->Body.constData());
+        // Each step once at least (Qt may send a step again on a fresh connection).
+        QSet<QString> steps;
+        for (const TRequest& request : server.Requests())
+            steps << request.Path;
+        QCOMPARE(steps.size(), 31);
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(shows.Shown, 0);
+    }
+
+    void Failure_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("error"); // a part of the HTTP client's message
+        QTest::newRow("error status") << "/missing"
+                                      << "Not Found";
+        QTest::newRow("31 redirects") << "/redirect?n=31"
+                                      << "redirect";
+        QTest::newRow("endless redirects") << "/loop"
+                                           << "redirect";
+        QTest::newRow("connection refused") << ""
+                                            << "refused";
+    }
+    void Failure() {
+        QFETCH(QString, path);
+        QFETCH(QString, error);
+        std::unique_ptr<TLoopbackHttpServer> server = std::make_unique<TLoopbackHttpServer>();
+        QString url = server->Url(path);
+        if (path.isEmpty())
+            server.reset(); // nothing listens on its port any more
+        TShowWatcher shows;
+        auto result = std::make_shared<TDownload>();
+        const QPointer<TDownloadProgressForm> window = Start(url, result, true);
+        QTRY_COMPARE_WITH_TIMEOUT(result->Errors.size(), 1, 20000);
+        QVERIFY2(result->Errors.first().contains(error, Qt::CaseInsensitive),
+                 qPrintable(result->Errors.first()));
+        QCOMPARE(result->Finished, 0);
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(shows.Shown, 0);
+    }
+
+    void Package() {
+        TLoopbackHttpServer server;
+        TScopedMessageBox box;
+        int finished = 0;
+        QByteArray body;
+        const QPointer<TDownloadProgressForm> window = TDownloadProgressThread::Run(
+            server.Url(QStringLiteral("/body?size=5000&first=0&length=1")),
+            [&](std::unique_ptr<QBuffer> stream) {
+                ++finished;
+                body = stream->readAll();
+            });
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(Text(window, "MessageLabel"), QStringLiteral("Starting download"));
+        QTRY_COMPARE(Text(window, "lblProgressPercent"), QStringLiteral(" %"));
+        server.Release();
+        QTRY_COMPARE(finished, 1);
+        QCOMPARE(body, TLoopbackHttpServer::Body(5000));
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(server.Requests().constLast().Headers.value("content-type"),
+                 QByteArray("application/apk"));
+        QVERIFY(box->Messages.isEmpty());
+    }
+
+    // A failed package download closes its window and tells the user the client's error.
+    void PackageFailure() {
+        TLoopbackHttpServer server;
+        TScopedMessageBox box;
+        int finished = 0;
+        const QPointer<TDownloadProgressForm> window = TDownloadProgressThread::Run(
+            server.Url(QStringLiteral("/missing")), [&](std::unique_ptr<QBuffer>) { ++finished; });
+        QVERIFY(window && window->isVisible());
+        QTRY_COMPARE(box->Messages.size(), 1);
+        QVERIFY2(box->Messages.first().contains(QLatin1String("Not Found")),
+                 qPrintable(box->Messages.first()));
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(finished, 0);
+    }
+
+    void Look_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void Look() {
+        QFETCH(bool, dark);
+        TDownloadProgressThread::DarkTheme = dark;
+        TDownloadProgressThread::Shadows = dark;
+        TLoopbackHttpServer server;
+        auto result = std::make_shared<TDownload>();
+        const QPointer<TDownloadProgressForm> window =
+            Start(server.Url(QStringLiteral("/body?size=358400&first=0&length=1")), result);
+        TDownloadProgressThread::DarkTheme = false;
+        TDownloadProgressThread::Shadows = false;
+        QVERIFY(window);
+        QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(window->Shadows(), dark);
+        auto* message = window->findChild<QLabel*>(QStringLiteral("MessageLabel"));
+        QCOMPARE(message->palette().color(QPalette::WindowText),
+                 dark ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black));
+        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("AniIndicator1"))->size(),
+                 QSize(49, 49));
+        auto* box = window->findChild<QWidget*>(QStringLiteral("rectProgress"));
+        QCOMPARE(box->styleSheet().contains(QStringLiteral("#ff2b3840")), dark);
+        for (const QSize size : {window->size(), QSize(640, 400)}) {
+            window->resize(size);
+            QTRY_COMPARE(window->size(), size);
+            QCOMPARE(box->width(), size.width() - 30);
+            QVERIFY(qAbs(box->geometry().center().y() - window->rect().center().y()) <= 1);
+        }
+        QTRY_COMPARE(Text(window, "lblProgressPercent"), QStringLiteral(" %"));
+        // The Back key neither closes the window nor ends the download.
+        QTest::keyClick(window.data(), Qt::Key_Back);
+        QVERIFY(window->isVisible());
+        if (dark)
+            Save(window, "download_progress_dark.png");
+        server.Release();
+        QTRY_COMPARE(result->Finished, 1);
+        QTRY_VERIFY(window.isNull());
+    }
+
+private:
+    static void Save(QWidget* window, const char* name) {
+        const QString folder = qEnvironmentVariable("STIKORA_GRAB_DIR");
+        if (!folder.isEmpty())
+            window->grab().save(folder + QLatin1Char('/') + QLatin1String(name));
+    }
+};
+
+QTEST_MAIN(TTestDownloadProgressThread)
+#include "test_download_progress_thread.moc"
