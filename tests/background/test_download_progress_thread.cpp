@@ -5,9 +5,12 @@
 #include "scripted_message_box.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSet>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTest>
 #include <memory>
 
@@ -168,6 +171,31 @@ private Q_SLOTS:
         QCOMPARE(result->Finished, 0);
         QTRY_VERIFY(window.isNull());
         QCOMPARE(shows.Shown, 0);
+    }
+
+    // HTTPS verifies the server's certificate: a self-signed one ends the download.
+    void UntrustedCertificate() {
+        QFile certificate(QStringLiteral(STIKORA_TEST_TLS "/self_signed.crt"));
+        QFile key(QStringLiteral(STIKORA_TEST_TLS "/self_signed.key"));
+        QVERIFY(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(certificate.readAll()));
+        tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+        QSslServer server;
+        server.setSslConfiguration(tls);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        int handshakes = 0;
+        connect(&server, &QSslServer::startedEncryptionHandshake, this, [&] { ++handshakes; });
+
+        auto result = std::make_shared<TDownload>();
+        const QPointer<TDownloadProgressForm> window = Start(
+            QStringLiteral("https://127.0.0.1:%1/body").arg(server.serverPort()), result, true);
+        QTRY_COMPARE_WITH_TIMEOUT(result->Errors.size(), 1, 20000);
+        QVERIFY(handshakes > 0);
+        QVERIFY2(result->Errors.first().contains(QLatin1String("certificate"), Qt::CaseInsensitive),
+                 qPrintable(result->Errors.first()));
+        QCOMPARE(result->Finished, 0);
+        QTRY_VERIFY(window.isNull());
     }
 
     void Package() {
