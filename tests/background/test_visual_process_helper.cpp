@@ -97,22 +97,28 @@ private Q_SLOTS:
         QFETCH(bool, fails);
         auto outcome = std::make_shared<TOutcome>();
         std::atomic<bool> onWorker = false;
+        auto started = std::make_shared<QPointer<TVisualThread>>();
+        bool workerWaited = false;
         QPointer<TVisualThread> thread = TVisualThread::Start(
             WorkFor(fails ? TFault::Work : TFault::None, &onWorker),
             [outcome] {
                 outcome->Note();
                 ++outcome->Finished;
             },
-            [outcome](const TException& error) {
+            [outcome, started, &workerWaited](const TException& error) {
                 outcome->Note();
                 outcome->Errors << error.Message();
+                // The failure is reported while the worker is still alive and waiting.
+                workerWaited = *started && (*started)->isRunning();
             });
+        *started = thread;
         QTRY_VERIFY(thread.isNull()); // freed itself after its notice
         QVERIFY(onWorker);
         QVERIFY(outcome->AllOnUiThread);
         QCOMPARE(outcome->Finished, fails ? 0 : 1);
         QCOMPARE(outcome->Errors,
                  fails ? QStringList{QStringLiteral("Connection Error: refused")} : QStringList{});
+        QCOMPARE(workerWaited, fails);
     }
 
     void Routing_data() {
