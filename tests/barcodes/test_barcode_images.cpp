@@ -5,8 +5,11 @@
 #include "printing/label_renderer.h"
 
 #include <QHttpServer>
+#include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QSignalSpy>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -81,8 +84,30 @@ private Q_SLOTS:
                                              "/barcode.ashx?data=again&code=QRCode");
             return answer;
         });
+        FOddServer.route(
+            QStringLiteral("/moved/barcode.ashx"), [this](const QHttpServerRequest& request) {
+                QHttpServerResponse answer(QHttpServerResponder::StatusCode::Found);
+                answer.setHeader("Location", ServiceAddress().toLatin1() + "/barcode.ashx?" +
+                                                 request.url().query().toLatin1());
+                return answer;
+            });
         FOddPort = FOddServer.listen(QHostAddress::LocalHost, 0);
         QVERIFY(FOddPort != 0);
+        // A TLS server whose certificate nobody vouches for.
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                       "/CN=127.0.0.1", "-keyout", FFolder.filePath("key.pem"), "-out",
+                       FFolder.filePath("cert.pem")});
+        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        QFile keyFile(FFolder.filePath("key.pem"));
+        QFile certificateFile(FFolder.filePath("cert.pem"));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        tls.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
+        FTlsServer.setSslConfiguration(tls);
+        QVERIFY(FTlsServer.listen(QHostAddress::LocalHost, 0));
     }
 
     void dataValue_data() {
@@ -195,6 +220,20 @@ private Q_SLOTS:
         QCOMPARE(labels->FInternalCount, 2);
     }
 
+    // A service that has moved is followed to its new address.
+    void followsRedirect() {
+        auto labels = MakeLabel({{TPrintLabelBarcodeType::QRCode, "moved"}});
+        QSignalSpy served(&FService, &TBarcodeServiceServer::Served);
+        TOutcome outcome;
+        GetBarcodesOnline(*labels, Options(OddAddress("/moved"), outcome),
+                          [&outcome] { ++outcome.Finished; });
+        QTRY_COMPARE(outcome.Finished, 1);
+        QCOMPARE(served.size(), 1);
+        QCOMPARE(ReadWithZxing(*labels->GetPrintLabelByIndex(0).BarcodeImage,
+                               TPrintLabelBarcodeType::QRCode),
+                 "moved");
+    }
+
     // An empty answer counts as an answer: the line keeps no picture and the label is drawn
     // with a white band for it.
     void emptyAnswer_data() { sources_data(); }
@@ -231,6 +270,8 @@ private Q_SLOTS:
                                                 << "東京" << QList<int>{1} << "Bad Request";
         QTest::newRow("no connection") << "closed"
                                        << "ABC" << QList<int>{0, 1} << "refused";
+        QTest::newRow("certificate not trusted") << "tls"
+                                                 << "ABC" << QList<int>{0, 1} << "self-signed";
         QTest::newRow("redirected in a loop") << "loop"
                                               << "ABC" << QList<int>{0, 1} << "redirect";
         QTest::newRow("not a picture") << "text"
@@ -248,6 +289,8 @@ private Q_SLOTS:
         QString address;
         if (where == "service")
             address = ServiceAddress();
+        else if (where == "tls")
+            address = QStringLiteral("https://127.0.0.1:%1").arg(FTlsServer.serverPort());
         else if (where == "closed")
             address = QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort());
         else if (!where.isEmpty())
@@ -437,6 +480,8 @@ private:
     quint16 FPort = 0;
     QHttpServer FOddServer;
     quint16 FOddPort = 0;
+    QTemporaryDir FFolder;
+    QSslServer FTlsServer;
 };
 
 QTEST_MAIN(TTestBarcodeImages)
