@@ -58,6 +58,7 @@ private Q_SLOTS:
     void renderStoredTemplate();
     void itemsAndTemplatesAgainstABackOffice();
     void printImageAndSendReachThePrinter();
+    void printTheWholeLabel();
     void everyCommandHasHelp_data();
     void everyCommandHasHelp();
 
@@ -380,6 +381,77 @@ void TestCli::printImageAndSendReachThePrinter() {
     printer.waitForFinished();
 }
 
+// Started with --port 0; the address it listens on, or empty.
+static QString StartListening(QProcess& process, const QString& program,
+                              const QStringList& arguments) {
+    process.start(program, arguments);
+    QByteArray said;
+    const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
+    QRegularExpressionMatch match;
+    while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
+           process.waitForReadyRead(20000))
+        said += process.readAllStandardOutput();
+    return match.captured(1);
+}
+
+void TestCli::printTheWholeLabel() {
+    QProcess office, printer;
+    const QString url =
+        StartListening(office, QStringLiteral(STIKORA_BACKOFFICE),
+                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                        FDir.filePath(QStringLiteral("print-office.db"))});
+    const QString out = FDir.filePath(QStringLiteral("print-out"));
+    const QString address = StartListening(
+        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
+    QVERIFY(!url.isEmpty() && !address.isEmpty());
+    const QString home = FDir.filePath(QStringLiteral("print-home"));
+    QDir().mkpath(home);
+    const QString preview = FDir.filePath(QStringLiteral("preview.png"));
+    // The Code 128 template with item 100001, in TSPL, two copies.
+    const TRun run = RunCli(
+        {QStringLiteral("print"), QStringLiteral("--db"),
+         StoreCopy(FDir, QStringLiteral("print.db")), QStringLiteral("--template-id"),
+         QStringLiteral("2"), QStringLiteral("--url"), url, QStringLiteral("--search"),
+         QStringLiteral("100001"), QStringLiteral("--printer"), QStringLiteral("tcp://") + address,
+         QStringLiteral("--copies"), QStringLiteral("2"), QStringLiteral("--language"),
+         QStringLiteral("tspl"), QStringLiteral("--print-width"), QStringLiteral("450"),
+         QStringLiteral("--preview"), preview},
+        home);
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    auto jobs = [&] {
+        QFile log(out + QStringLiteral("/jobs.jsonl"));
+        QList<QByteArray> lines =
+            log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>();
+        lines.removeAll(QByteArray());
+        return lines;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().size(), 2, 10000);
+    // What was printed is the preview, thresholded: the barcode band holds dark bars.
+    const QImage printed(out + QStringLiteral("/label-0001.png"));
+    const QImage label(preview);
+    QCOMPARE(printed.width(), label.width() / 8 * 8);
+    QCOMPARE(printed.height(), label.height());
+    int darkInBand = 0;
+    for (int x = 0; x < printed.width(); ++x)
+        darkInBand += qGray(printed.pixel(x, label.height() / 4)) < 128;
+    QVERIFY2(darkInBand > 50, qPrintable(QString::number(darkInBand)));
+
+    const TRun nothing =
+        RunCli({QStringLiteral("print"), QStringLiteral("--db"),
+                StoreCopy(FDir, QStringLiteral("print.db")), QStringLiteral("--template-id"),
+                QStringLiteral("2"), QStringLiteral("--url"), url, QStringLiteral("--search"),
+                QStringLiteral("no such flower"), QStringLiteral("--printer"),
+                QStringLiteral("tcp://") + address},
+               home);
+    QCOMPARE(nothing.ExitCode, 1);
+    QVERIFY(nothing.Err.contains("No item found for 'no such flower'"));
+    for (QProcess* process : {&office, &printer}) {
+        process->kill();
+        process->waitForFinished();
+    }
+}
+
 void TestCli::everyCommandHasHelp_data() {
     QTest::addColumn<QString>("command");
     QTest::newRow("encode") << "encode";
@@ -389,6 +461,7 @@ void TestCli::everyCommandHasHelp_data() {
     QTest::newRow("templates") << "templates";
     QTest::newRow("print-image") << "print-image";
     QTest::newRow("send") << "send";
+    QTest::newRow("print") << "print";
 }
 
 void TestCli::everyCommandHasHelp() {

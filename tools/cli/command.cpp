@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "data/exception.h"
+#include "service/rest_module.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -51,4 +52,26 @@ void WriteStandardOutput(const QByteArray& bytes) {
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
         throw TException(QStringLiteral("Cannot write to standard output"));
+}
+
+static const char* const PasswordVariable = "STIKORA_PASSWORD";
+
+void AddServiceOptions(QCommandLineParser& p) {
+    p.addOption({QStringLiteral("url"),
+                 QStringLiteral("The back-office address: host[:port][/path], or https://..."),
+                 QStringLiteral("address")});
+    p.addOption({QStringLiteral("user"),
+                 QStringLiteral("User name, when the back-office asks for one; the password is "
+                                "read from the environment variable STIKORA_PASSWORD."),
+                 QStringLiteral("name")});
+}
+
+TServiceSettings ServiceSettings(QCommandLineParser& p) {
+    TServiceSettings settings;
+    settings.URL = Required(p, QStringLiteral("url"));
+    settings.StoredProcedureName = QStringLiteral("GetItems");
+    settings.StoredProcedureParamName = QStringLiteral("Search");
+    settings.Username = p.value(QStringLiteral("user"));
+    settings.Password = qEnvironmentVariable(PasswordVariable);
+    return settings;
 }

@@ -25,6 +25,12 @@ int ToInt(const QString& text, const QString& option);
 QByteArray ReadFile(const QString& path);
 void WriteStandardOutput(const QByteArray& bytes);
 
+struct TServiceSettings;
+// --url and --user of the commands that speak to a back-office; the password comes from
+// the environment variable STIKORA_PASSWORD, never from the command line.
+void AddServiceOptions(QCommandLineParser& parser);
+TServiceSettings ServiceSettings(QCommandLineParser& parser);
+
 // The commands.
 int Encode(const QStringList& arguments);
 int Render(const QStringList& arguments);
@@ -33,3 +39,4 @@ int Items(const QStringList& arguments);
 int Templates(const QStringList& arguments);
 int PrintImage(const QStringList& arguments);
 int Send(const QStringList& arguments);
+int Print(const QStringList& arguments);

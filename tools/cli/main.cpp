@@ -24,19 +24,20 @@
 
 namespace {
 
-const char* const Usage = "Usage: stikora-cli COMMAND [OPTIONS] [ARGUMENTS]\n"
-                          "\n"
-                          "Commands:\n"
-                          "  render     draw a label model, or a stored template filled with a\n"
-                          "             record, into a PNG\n"
-                          "  encode     turn a label picture into an ESC/POS, TSPL or CPCL stream\n"
-                          "  filter     print the records of a JSON array that pass a filter\n"
-                          "  items      look items up in a back-office\n"
-                          "  templates  export, import, pull or push the templates of a store\n"
-                          "  print-image  print a label picture on a printer\n"
-                          "  send         send the bytes of a file to a printer\n"
-                          "\n"
-                          "Run 'stikora-cli COMMAND --help' for the options of a command.\n";
+const char* const Usage =
+    "Usage: stikora-cli COMMAND [OPTIONS] [ARGUMENTS]\n"
+    "\n"
+    "Commands:\n"
+    "  render       draw a label model, or a stored template filled with a record, into a PNG\n"
+    "  encode       turn a label picture into an ESC/POS, TSPL or CPCL stream\n"
+    "  filter       print the records of a JSON array that pass a filter\n"
+    "  items        look items up in a back-office\n"
+    "  templates    export, import, pull or push the templates of a store\n"
+    "  print-image  print a label picture on a printer\n"
+    "  send         send the bytes of a file to a printer\n"
+    "  print        look an item up, fill a template and print the label\n"
+    "\n"
+    "Run 'stikora-cli COMMAND --help' for the options of a command.\n";
 
 } // namespace
 
@@ -195,8 +196,9 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const std::pair<const char*, std::function<int(const QStringList&)>> commands[] = {
-        {"encode", Encode},       {"render", Render},          {"filter", Filter}, {"items", Items},
-        {"templates", Templates}, {"print-image", PrintImage}, {"send", Send}};
+        {"encode", Encode}, {"render", Render},       {"filter", Filter},
+        {"items", Items},   {"templates", Templates}, {"print-image", PrintImage},
+        {"send", Send},     {"print", Print}};
     for (const auto& [commandName, run] : commands) {
         if (name != QLatin1String(commandName))
             continue;

@@ -15,28 +15,6 @@
 
 namespace {
 
-const char* const PasswordVariable = "STIKORA_PASSWORD";
-
-void AddServiceOptions(QCommandLineParser& p) {
-    p.addOption({QStringLiteral("url"),
-                 QStringLiteral("The back-office address: host[:port][/path], or https://..."),
-                 QStringLiteral("address")});
-    p.addOption({QStringLiteral("user"),
-                 QStringLiteral("User name, when the back-office asks for one; the password is "
-                                "read from the environment variable STIKORA_PASSWORD."),
-                 QStringLiteral("name")});
-}
-
-TServiceSettings ServiceSettings(QCommandLineParser& p) {
-    TServiceSettings settings;
-    settings.URL = Required(p, QStringLiteral("url"));
-    settings.StoredProcedureName = QStringLiteral("GetItems");
-    settings.StoredProcedureParamName = QStringLiteral("Search");
-    settings.Username = p.value(QStringLiteral("user"));
-    settings.Password = qEnvironmentVariable(PasswordVariable);
-    return settings;
-}
-
 QByteArray JsonString(const QString& text) {
     return (QLatin1Char('"') + JsonEscaped(text) + QLatin1Char('"')).toUtf8();
 }

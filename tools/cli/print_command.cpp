@@ -1,0 +1,157 @@
+// stikora-cli print: the whole print without a window, as the label dialog makes it: the
+// item looked up in the back-office, the template filled, the barcode pictures fetched or
+// made, the label drawn, encoded and printed, and the paper fed.
+
+#include "command.h"
+
+#include "data/exception.h"
+#include "platform/bluez_bluetooth_manager.h"
+#include "printing/barcode_images.h"
+#include "printing/label_renderer.h"
+#include "printing/printer_languages.h"
+#include "printing/printer_link.h"
+#include "service/rest_module.h"
+#include "settings/app_settings.h"
+#include "templates/database_module.h"
+
+#include <QEventLoop>
+#include <QTextStream>
+
+namespace {
+
+// Waits for the pictures of the barcode lines; a failed one ends the print.
+void FetchBarcodes(TPrintLabels& labels, const QString& service) {
+    if (!labels.HasBarcode())
+        return;
+    QEventLoop loop;
+    QString failure;
+    TBarcodeImagesOptions options;
+    options.ServiceAddress = service;
+    options.Context = &loop;
+    options.OnFailure = [&](int index, const QString& message) {
+        failure = QStringLiteral("Barcode of line %1: %2").arg(index + 1).arg(message);
+        loop.quit();
+    };
+    GetBarcodesOnline(labels, options, [&loop] { loop.quit(); });
+    if (labels.FInternalCount < labels.FTotalBarcodeCount)
+        loop.exec();
+    if (!failure.isEmpty())
+        throw TException(failure);
+}
+
+QByteArray FeedBytes(const QString& feed) {
+    if (feed == QLatin1String("none"))
+        return {};
+    if (feed == QLatin1String("line"))
+        return EscInitBytes() + LineFeedBytes();
+    if (feed == QLatin1String("form"))
+        return EscInitBytes() + FormFeedBytes();
+    if (feed == QLatin1String("gap"))
+        return EscInitBytes() + GsFormFeedBytes();
+    throw TException(QStringLiteral("--feed must be none, line, form or gap"));
+}
+
+} // namespace
+
+int Print(const QStringList& arguments) {
+    TCommand command(QStringLiteral("print"),
+                     QStringLiteral("Looks an item up in the back-office, fills a template of the "
+                                    "store with it and prints the label. Options left out are "
+                                    "taken from the settings."));
+    QCommandLineParser& p = command.Parser();
+    p.addOption({QStringLiteral("db"), QStringLiteral("The template store (Stikora.db)."),
+                 QStringLiteral("file")});
+    p.addOption(
+        {QStringLiteral("template-id"), QStringLiteral("The template's ID."), QStringLiteral("n")});
+    AddServiceOptions(p);
+    p.addOption(
+        {QStringLiteral("search"), QStringLiteral("The search text."), QStringLiteral("text")});
+    p.addOption({QStringLiteral("record-no"), QStringLiteral("Which found item (1: the first)."),
+                 QStringLiteral("k"), QStringLiteral("1")});
+    p.addOption({QStringLiteral("printer"),
+                 QStringLiteral("An index into the paired Bluetooth printers followed by the "
+                                "network printers of the settings, or an address such as "
+                                "tcp://127.0.0.1:9100."),
+                 QStringLiteral("index|uri")});
+    p.addOption({QStringLiteral("copies"), QStringLiteral("How many labels."), QStringLiteral("n"),
+                 QStringLiteral("1")});
+    p.addOption({QStringLiteral("feed"),
+                 QStringLiteral("Paper feed after an ESC/POS job: none, line, form or gap."),
+                 QStringLiteral("kind"), QStringLiteral("none")});
+    p.addOption({QStringLiteral("language"), QStringLiteral("escpos, tspl or cpcl."),
+                 QStringLiteral("language")});
+    p.addOption({QStringLiteral("print-width"), QStringLiteral("Width of the print in dots."),
+                 QStringLiteral("dots")});
+    p.addOption({QStringLiteral("barcode-service"),
+                 QStringLiteral("A barcode-picture service; left out, the setting (empty: made "
+                                "on this device)."),
+                 QStringLiteral("address")});
+    p.addOption({QStringLiteral("preview"), QStringLiteral("Also write the label as a PNG."),
+                 QStringLiteral("file")});
+    int exitCode = 0;
+    if (!command.Parse(arguments, exitCode))
+        return exitCode;
+
+    TAppSettings& settings = AppSettings();
+    settings.Load();
+    const QString printer = Required(p, QStringLiteral("printer"));
+    const qint64 templateId =
+        ToInt(Required(p, QStringLiteral("template-id")), QStringLiteral("template-id"));
+    const int recordNo = ToInt(p.value(QStringLiteral("record-no")), QStringLiteral("record-no"));
+    const int copies = ToInt(p.value(QStringLiteral("copies")), QStringLiteral("copies"));
+    const QByteArray feed = FeedBytes(p.value(QStringLiteral("feed")));
+    int commandType = settings.PrintCommandType();
+    if (p.isSet(QStringLiteral("language"))) {
+        commandType = int(
+            QStringList{QStringLiteral("escpos"), QStringLiteral("tspl"), QStringLiteral("cpcl")}
+                .indexOf(p.value(QStringLiteral("language"))));
+        if (commandType < 0)
+            throw TException(QStringLiteral("--language must be escpos, tspl or cpcl"));
+    }
+
+    const TServiceSettings service = ServiceSettings(p);
+    TRestModule client([service] { return service; });
+    TMemDataSet& items = client.GetData(Required(p, QStringLiteral("search")));
+    if (items.IsEmpty())
+        throw TException(
+            QStringLiteral("No item found for '%1'").arg(p.value(QStringLiteral("search"))));
+    TDatabaseModule store(Required(p, QStringLiteral("db")),
+                          [](const QString& message) { QTextStream(stderr) << message << "\n"; });
+    const std::unique_ptr<TPrintLabels> labels =
+        store.GetTemplateAsPrintLabels(templateId, items, recordNo);
+    if (!labels)
+        throw TException(QStringLiteral("No template with ID %1").arg(templateId));
+    FetchBarcodes(*labels, p.isSet(QStringLiteral("barcode-service"))
+                               ? p.value(QStringLiteral("barcode-service"))
+                               : settings.BarcodeService());
+
+    const QImage label = settings.PrintDoubleLabel() ? PrintLabelsToDoubleBitmap(*labels)
+                                                     : PrintLabelsToBitmap(*labels);
+    if (p.isSet(QStringLiteral("preview")) &&
+        !label.save(p.value(QStringLiteral("preview")), "PNG"))
+        throw TException(QStringLiteral("Cannot write %1").arg(p.value(QStringLiteral("preview"))));
+    const int printWidth =
+        p.isSet(QStringLiteral("print-width"))
+            ? ToInt(p.value(QStringLiteral("print-width")), QStringLiteral("print-width"))
+            : (settings.PrintMultiplierAuto() ? label.width() : settings.PrintMultiplier());
+
+    TBluezBluetoothManager bluetooth;
+    TPrinterLink link(bluetooth, settings.NetworkPrinters());
+    bool isIndex = false;
+    const int index = printer.toInt(&isIndex);
+    const auto direction = quint8(settings.PrintDirection());
+    if (isIndex)
+        link.PrintBitmap(index, label, copies, quint8(commandType), direction,
+                         settings.PrintDoubleLabel(), printWidth);
+    else
+        link.PrintBitmapTo(printer, label, copies, quint8(commandType), direction,
+                           settings.PrintDoubleLabel(), printWidth);
+    // The feed follows an ESC/POS job on a connection of its own.
+    if (commandType == 0 && !feed.isEmpty()) {
+        if (isIndex)
+            link.SendToPrinter(index, feed);
+        else
+            link.SendTo(printer, feed);
+    }
+    return 0;
+}
