@@ -137,7 +137,7 @@ void TestCli::mistakesEndWithStatusOne_data() {
     QTest::addColumn<QString>("message");
     const QString picture = Fixture("sample_qr.png");
     QTest::newRow("no command") << QStringList{} << "Usage:";
-    QTest::newRow("unknown command") << QStringList{"print"} << "Unknown command: print";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << "Unknown command: frobnicate";
     QTest::newRow("no language") << QStringList{"encode", "--print-width", "10", picture}
                                  << "--language is required";
     QTest::newRow("unknown language")
