@@ -92,6 +92,11 @@ private:
     throw TException(QStringLiteral("Connection Error: ") + cause);
 }
 
+// A failure while encoding, sending or draining, inside the connection error.
+[[noreturn]] void ThrowSendingError(const QString& cause) {
+    ThrowConnectionError(QStringLiteral("Error sending data to printer\r\n") + cause);
+}
+
 } // namespace
 
 QList<TNetworkPrinter> ParseNetworkPrinters(const QString& setting) {
@@ -177,10 +182,8 @@ void TPrinterLink::Drain(TPrinterSocket& socket) {
         QThread::msleep(ulong(FDrainPauseMs));
 }
 
-void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copies,
-                         quint8 commandType, quint8 direction, bool doubleLabel,
-                         qint32 printWidth) {
-    TSocketGuard guard(socket);
+// Connects, or fails with the connection error; the caller closes on every path.
+void TPrinterLink::Connect(TPrinterSocket& socket) {
     try {
         socket.Connect();
     } catch (const TException& e) {
@@ -188,6 +191,13 @@ void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copie
     }
     if (!socket.IsConnected())
         ThrowConnectionError(QStringLiteral("Printer is not connected"));
+}
+
+void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copies,
+                         quint8 commandType, quint8 direction, bool doubleLabel,
+                         qint32 printWidth) {
+    TSocketGuard guard(socket);
+    Connect(socket);
     try {
         for (int copy = 1; copy <= copies; ++copy) {
             QByteArray stream;
@@ -209,22 +219,16 @@ void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copie
             Drain(socket);
         }
     } catch (const TException& e) {
-        ThrowConnectionError(QStringLiteral("Error sending data to printer\r\n") + e.Message());
+        ThrowSendingError(e.Message());
     }
 }
 
 void TPrinterLink::Send(TPrinterSocket& socket, const QByteArray& data) {
     TSocketGuard guard(socket);
-    try {
-        socket.Connect();
-    } catch (const TException& e) {
-        ThrowConnectionError(e.Message());
-    }
-    if (!socket.IsConnected())
-        ThrowConnectionError(QStringLiteral("Printer is not connected"));
+    Connect(socket);
     try {
         socket.Send(data);
     } catch (const TException& e) {
-        ThrowConnectionError(QStringLiteral("Error sending data to printer\r\n") + e.Message());
+        ThrowSendingError(e.Message());
     }
 }

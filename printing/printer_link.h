@@ -52,6 +52,7 @@ public:
 
 private:
     std::unique_ptr<TPrinterSocket> SocketFor(int printerIndex);
+    void Connect(TPrinterSocket& socket);
     void Print(TPrinterSocket& socket, const QImage& bitmap, int copies, quint8 commandType,
                quint8 direction, bool doubleLabel, qint32 printWidth);
     void Send(TPrinterSocket& socket, const QByteArray& data);

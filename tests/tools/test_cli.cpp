@@ -44,6 +44,18 @@ QString Fixture(const char* name) {
     return QStringLiteral(STIKORA_TEST_DATA "/printing/") + QLatin1String(name);
 }
 
+// Started with --port 0; the address it listens on, or empty.
+QString StartListening(QProcess& process, const QString& program, const QStringList& arguments) {
+    process.start(program, arguments);
+    QByteArray said;
+    const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
+    QRegularExpressionMatch match;
+    while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
+           process.waitForReadyRead(20000))
+        said += process.readAllStandardOutput();
+    return match.captured(1);
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -267,17 +279,11 @@ void TestCli::renderStoredTemplate() {
 void TestCli::itemsAndTemplatesAgainstABackOffice() {
     QProcess office;
     office.setWorkingDirectory(FDir.path());
-    office.start(QStringLiteral(STIKORA_BACKOFFICE),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                  FDir.filePath(QStringLiteral("office.db"))});
-    QByteArray out;
-    const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
-    QRegularExpressionMatch match;
-    while (!(match = listening.match(QString::fromUtf8(out))).hasMatch() &&
-           office.waitForReadyRead(20000))
-        out += office.readAllStandardOutput();
-    QVERIFY2(match.hasMatch(), out.constData());
-    const QString url = match.captured(1);
+    const QString url =
+        StartListening(office, QStringLiteral(STIKORA_BACKOFFICE),
+                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                        FDir.filePath(QStringLiteral("office.db"))});
+    QVERIFY(!url.isEmpty());
 
     const TRun items =
         RunCli({QStringLiteral("items"), QStringLiteral("--url"), url, QStringLiteral("100001")});
@@ -326,16 +332,11 @@ void TestCli::itemsAndTemplatesAgainstABackOffice() {
 void TestCli::printImageAndSendReachThePrinter() {
     const QString out = FDir.filePath(QStringLiteral("printed"));
     QProcess printer;
-    printer.start(QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
-    QByteArray said;
-    const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
-    QRegularExpressionMatch match;
-    while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
-           printer.waitForReadyRead(20000))
-        said += printer.readAllStandardOutput();
-    QVERIFY2(match.hasMatch(), said.constData());
-    const QString uri = QStringLiteral("tcp://") + match.captured(1);
+    const QString address = StartListening(
+        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
+    QVERIFY(!address.isEmpty());
+    const QString uri = QStringLiteral("tcp://") + address;
     const QString home = FDir.filePath(QStringLiteral("home"));
     QDir().mkpath(home);
 
@@ -379,19 +380,6 @@ void TestCli::printImageAndSendReachThePrinter() {
     QVERIFY(negative.Err.contains("No printer selected"));
     printer.kill();
     printer.waitForFinished();
-}
-
-// Started with --port 0; the address it listens on, or empty.
-static QString StartListening(QProcess& process, const QString& program,
-                              const QStringList& arguments) {
-    process.start(program, arguments);
-    QByteArray said;
-    const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
-    QRegularExpressionMatch match;
-    while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
-           process.waitForReadyRead(20000))
-        said += process.readAllStandardOutput();
-    return match.captured(1);
 }
 
 void TestCli::printTheWholeLabel() {

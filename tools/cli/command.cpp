@@ -1,7 +1,10 @@
 #include "command.h"
 
 #include "data/exception.h"
+#include "printing/printer_link.h"
 #include "service/rest_module.h"
+
+#include <QImageReader>
 
 #include <QFile>
 #include <QTextStream>
@@ -74,4 +77,53 @@ TServiceSettings ServiceSettings(QCommandLineParser& p) {
     settings.Username = p.value(QStringLiteral("user"));
     settings.Password = qEnvironmentVariable(PasswordVariable);
     return settings;
+}
+
+QImage ReadPicture(const QString& path) {
+    QImageReader reader(path);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        throw TException(QStringLiteral("Cannot read %1: %2").arg(path, reader.errorString()));
+    return picture;
+}
+
+int CommandTypeOf(const QString& language) {
+    const int type =
+        int(QStringList{QStringLiteral("escpos"), QStringLiteral("tspl"), QStringLiteral("cpcl")}
+                .indexOf(language));
+    if (type < 0)
+        throw TException(QStringLiteral("--language must be escpos, tspl or cpcl"));
+    return type;
+}
+
+void AddPrinterOption(QCommandLineParser& p) {
+    p.addOption({QStringLiteral("printer"),
+                 QStringLiteral("The printer: an index into the paired Bluetooth printers "
+                                "followed by the network printers of the settings, or an "
+                                "address such as tcp://127.0.0.1:9100."),
+                 QStringLiteral("index|uri")});
+}
+
+TPrinterTarget::TPrinterTarget(const QString& printer) {
+    FIndex = printer.toInt(&FIsIndex);
+    if (!FIsIndex)
+        FUri = printer;
+}
+
+void TPrinterTarget::PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies,
+                                 int commandType, int direction, bool doubleLabel,
+                                 qint32 printWidth) const {
+    if (FIsIndex)
+        link.PrintBitmap(FIndex, bitmap, copies, quint8(commandType), quint8(direction),
+                         doubleLabel, printWidth);
+    else
+        link.PrintBitmapTo(FUri, bitmap, copies, quint8(commandType), quint8(direction),
+                           doubleLabel, printWidth);
+}
+
+void TPrinterTarget::Send(TPrinterLink& link, const QByteArray& data) const {
+    if (FIsIndex)
+        link.SendToPrinter(FIndex, data);
+    else
+        link.SendTo(FUri, data);
 }

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
+class TPrinterLink;
+
 // A command's own parser: --help prints its text and ends with 0; a wrong call ends with 1.
 class TCommand {
 public:
@@ -30,6 +33,27 @@ struct TServiceSettings;
 // the environment variable STIKORA_PASSWORD, never from the command line.
 void AddServiceOptions(QCommandLineParser& parser);
 TServiceSettings ServiceSettings(QCommandLineParser& parser);
+
+// The picture in `path` (PNG, JPEG, BMP, ...); throws with the reader's reason.
+QImage ReadPicture(const QString& path);
+// The printer language of --language: escpos 0, tspl 1, cpcl 2; throws for anything else.
+int CommandTypeOf(const QString& language);
+
+// --printer: an index into the paired Bluetooth printers followed by the setting
+// "Network printers", or an address such as tcp://127.0.0.1:9100.
+void AddPrinterOption(QCommandLineParser& parser);
+class TPrinterTarget {
+public:
+    explicit TPrinterTarget(const QString& printer);
+    void PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies, int commandType,
+                     int direction, bool doubleLabel, qint32 printWidth) const;
+    void Send(TPrinterLink& link, const QByteArray& data) const;
+
+private:
+    bool FIsIndex = false;
+    int FIndex = -1;
+    QString FUri;
+};
 
 // The commands.
 int Encode(const QStringList& arguments);

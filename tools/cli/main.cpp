@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
@@ -69,22 +68,21 @@ int Encode(const QStringList& arguments) {
     const int direction = ToInt(p.value(QStringLiteral("direction")), QStringLiteral("direction"));
     if (direction < 0 || direction > 255)
         throw TException(QStringLiteral("--direction must be from 0 to 255"));
-    QImageReader reader(p.positionalArguments().first());
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        throw TException(QStringLiteral("Cannot read %1: %2")
-                             .arg(p.positionalArguments().first(), reader.errorString()));
+    const QImage picture = ReadPicture(p.positionalArguments().first());
 
     QByteArray stream;
-    if (language == QLatin1String("escpos"))
+    switch (CommandTypeOf(language)) {
+    case 0:
         stream = BitmapToESCPOS(picture, printWidth);
-    else if (language == QLatin1String("tspl"))
+        break;
+    case 1:
         stream = BitmapToTSPL(picture, quint8(direction), p.isSet(QStringLiteral("double-label")),
                               printWidth);
-    else if (language == QLatin1String("cpcl"))
+        break;
+    default:
         stream = BitmapToCPCL(picture, printWidth);
-    else
-        throw TException(QStringLiteral("--language must be escpos, tspl or cpcl"));
+        break;
+    }
     WriteStandardOutput(stream);
     return 0;
 }

@@ -68,11 +68,7 @@ int Print(const QStringList& arguments) {
         {QStringLiteral("search"), QStringLiteral("The search text."), QStringLiteral("text")});
     p.addOption({QStringLiteral("record-no"), QStringLiteral("Which found item (1: the first)."),
                  QStringLiteral("k"), QStringLiteral("1")});
-    p.addOption({QStringLiteral("printer"),
-                 QStringLiteral("An index into the paired Bluetooth printers followed by the "
-                                "network printers of the settings, or an address such as "
-                                "tcp://127.0.0.1:9100."),
-                 QStringLiteral("index|uri")});
+    AddPrinterOption(p);
     p.addOption({QStringLiteral("copies"), QStringLiteral("How many labels."), QStringLiteral("n"),
                  QStringLiteral("1")});
     p.addOption({QStringLiteral("feed"),
@@ -94,20 +90,15 @@ int Print(const QStringList& arguments) {
 
     TAppSettings& settings = AppSettings();
     settings.Load();
-    const QString printer = Required(p, QStringLiteral("printer"));
+    const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
     const qint64 templateId =
         ToInt(Required(p, QStringLiteral("template-id")), QStringLiteral("template-id"));
     const int recordNo = ToInt(p.value(QStringLiteral("record-no")), QStringLiteral("record-no"));
     const int copies = ToInt(p.value(QStringLiteral("copies")), QStringLiteral("copies"));
     const QByteArray feed = FeedBytes(p.value(QStringLiteral("feed")));
-    int commandType = settings.PrintCommandType();
-    if (p.isSet(QStringLiteral("language"))) {
-        commandType = int(
-            QStringList{QStringLiteral("escpos"), QStringLiteral("tspl"), QStringLiteral("cpcl")}
-                .indexOf(p.value(QStringLiteral("language"))));
-        if (commandType < 0)
-            throw TException(QStringLiteral("--language must be escpos, tspl or cpcl"));
-    }
+    const int commandType = p.isSet(QStringLiteral("language"))
+                                ? CommandTypeOf(p.value(QStringLiteral("language")))
+                                : settings.PrintCommandType();
 
     const TServiceSettings service = ServiceSettings(p);
     TRestModule client([service] { return service; });
@@ -137,21 +128,10 @@ int Print(const QStringList& arguments) {
 
     TBluezBluetoothManager bluetooth;
     TPrinterLink link(bluetooth, settings.NetworkPrinters());
-    bool isIndex = false;
-    const int index = printer.toInt(&isIndex);
-    const auto direction = quint8(settings.PrintDirection());
-    if (isIndex)
-        link.PrintBitmap(index, label, copies, quint8(commandType), direction,
-                         settings.PrintDoubleLabel(), printWidth);
-    else
-        link.PrintBitmapTo(printer, label, copies, quint8(commandType), direction,
-                           settings.PrintDoubleLabel(), printWidth);
+    printer.PrintBitmap(link, label, copies, commandType, settings.PrintDirection(),
+                        settings.PrintDoubleLabel(), printWidth);
     // The feed follows an ESC/POS job on a connection of its own.
-    if (commandType == 0 && !feed.isEmpty()) {
-        if (isIndex)
-            link.SendToPrinter(index, feed);
-        else
-            link.SendTo(printer, feed);
-    }
+    if (commandType == 0 && !feed.isEmpty())
+        printer.Send(link, feed);
     return 0;
 }

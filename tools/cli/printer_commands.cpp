@@ -1,6 +1,4 @@
-// stikora-cli print-image and send: the printer link from the command line. A printer is
-// an index into the paired Bluetooth devices followed by the setting "Network printers",
-// or an address (tcp://host:port, serial:///dev/ttyUSB0).
+// stikora-cli print-image and send: the printer link from the command line.
 
 #include "command.h"
 
@@ -9,33 +7,7 @@
 #include "printing/printer_link.h"
 #include "settings/app_settings.h"
 
-#include <QImageReader>
-
-namespace {
-
-void AddPrinterOption(QCommandLineParser& p) {
-    p.addOption({QStringLiteral("printer"),
-                 QStringLiteral("The printer: an index into the paired Bluetooth printers "
-                                "followed by the network printers of the settings, or an "
-                                "address such as tcp://127.0.0.1:9100."),
-                 QStringLiteral("index|uri")});
-}
-
-// Runs `byIndex` or `byAddress` for the --printer given.
-template <typename TByIndex, typename TByAddress>
-void OnPrinter(QCommandLineParser& p, TByIndex byIndex, TByAddress byAddress) {
-    const QString printer = Required(p, QStringLiteral("printer"));
-    TBluezBluetoothManager bluetooth;
-    TPrinterLink link(bluetooth, AppSettings().NetworkPrinters());
-    bool isIndex = false;
-    const int index = printer.toInt(&isIndex);
-    if (isIndex)
-        byIndex(link, index);
-    else
-        byAddress(link, printer);
-}
-
-} // namespace
+#include <QImage>
 
 int PrintImage(const QStringList& arguments) {
     TCommand command(QStringLiteral("print-image"),
@@ -60,20 +32,11 @@ int PrintImage(const QStringList& arguments) {
         throw TException(QStringLiteral("print-image takes one IMAGE"));
     TAppSettings& settings = AppSettings();
     settings.Load();
-    QImageReader reader(p.positionalArguments().first());
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        throw TException(QStringLiteral("Cannot read %1: %2")
-                             .arg(p.positionalArguments().first(), reader.errorString()));
-
-    int commandType = settings.PrintCommandType();
-    if (p.isSet(QStringLiteral("language"))) {
-        const QStringList languages{QStringLiteral("escpos"), QStringLiteral("tspl"),
-                                    QStringLiteral("cpcl")};
-        commandType = int(languages.indexOf(p.value(QStringLiteral("language"))));
-        if (commandType < 0)
-            throw TException(QStringLiteral("--language must be escpos, tspl or cpcl"));
-    }
+    const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
+    const QImage picture = ReadPicture(p.positionalArguments().first());
+    const int commandType = p.isSet(QStringLiteral("language"))
+                                ? CommandTypeOf(p.value(QStringLiteral("language")))
+                                : settings.PrintCommandType();
     const int printWidth =
         p.isSet(QStringLiteral("print-width"))
             ? ToInt(p.value(QStringLiteral("print-width")), QStringLiteral("print-width"))
@@ -84,16 +47,9 @@ int PrintImage(const QStringList& arguments) {
             : settings.PrintDirection();
     const bool doubleLabel = p.isSet(QStringLiteral("double-label")) || settings.PrintDoubleLabel();
     const int copies = ToInt(p.value(QStringLiteral("copies")), QStringLiteral("copies"));
-    OnPrinter(
-        p,
-        [&](TPrinterLink& link, int index) {
-            link.PrintBitmap(index, picture, copies, quint8(commandType), quint8(direction),
-                             doubleLabel, printWidth);
-        },
-        [&](TPrinterLink& link, const QString& uri) {
-            link.PrintBitmapTo(uri, picture, copies, quint8(commandType), quint8(direction),
-                               doubleLabel, printWidth);
-        });
+    TBluezBluetoothManager bluetooth;
+    TPrinterLink link(bluetooth, settings.NetworkPrinters());
+    printer.PrintBitmap(link, picture, copies, commandType, direction, doubleLabel, printWidth);
     return 0;
 }
 
@@ -109,10 +65,12 @@ int Send(const QStringList& arguments) {
         return exitCode;
     if (p.positionalArguments().size() != 1)
         throw TException(QStringLiteral("send takes one FILE"));
-    AppSettings().Load();
+    TAppSettings& settings = AppSettings();
+    settings.Load();
+    const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
     const QByteArray data = ReadFile(p.positionalArguments().first());
-    OnPrinter(
-        p, [&](TPrinterLink& link, int index) { link.SendToPrinter(index, data); },
-        [&](TPrinterLink& link, const QString& uri) { link.SendTo(uri, data); });
+    TBluezBluetoothManager bluetooth;
+    TPrinterLink link(bluetooth, settings.NetworkPrinters());
+    printer.Send(link, data);
     return 0;
 }
