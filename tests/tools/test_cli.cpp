@@ -369,6 +369,24 @@ void TestCli::printImageAndSendReachThePrinter() {
     QCOMPARE(QImage(out + QStringLiteral("/label-0001.png")).width(), 200);
     QVERIFY(lines[2].contains("\"FF\""));
 
+    // A network printer of the settings, by name.
+    QDir().mkpath(home + QStringLiteral("/Documents"));
+    QFile ini(home + QStringLiteral("/Documents/Stikora.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Config]\nNetwork printers=Shelf|" + uri.toUtf8() + "\n");
+    ini.close();
+    QCOMPARE(
+        RunCli({QStringLiteral("send"), QStringLiteral("--printer"), QStringLiteral("Shelf"), feed},
+               home)
+            .ExitCode,
+        0);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().size(), 4, 10000);
+    const TRun unnamed = RunCli(
+        {QStringLiteral("send"), QStringLiteral("--printer"), QStringLiteral("Attic"), feed}, home);
+    QCOMPARE(unnamed.ExitCode, 1);
+    QVERIFY(unnamed.Err.contains("No printer named 'Attic'"));
+    QVERIFY(ini.remove());
+
     // Without Bluetooth and without network printers in the settings there is no printer 0.
     const TRun none = RunCli(
         {QStringLiteral("send"), QStringLiteral("--printer"), QStringLiteral("0"), feed}, home);

@@ -99,22 +99,35 @@ int CommandTypeOf(const QString& language) {
 void AddPrinterOption(QCommandLineParser& p) {
     p.addOption({QStringLiteral("printer"),
                  QStringLiteral("The printer: an index into the paired Bluetooth printers "
-                                "followed by the network printers of the settings, or an "
-                                "address such as tcp://127.0.0.1:9100."),
+                                "followed by the network printers of the settings, an "
+                                "address such as tcp://127.0.0.1:9100, or a printer's name."),
                  QStringLiteral("index|uri")});
 }
 
 TPrinterTarget::TPrinterTarget(const QString& printer) {
     FIndex = printer.toInt(&FIsIndex);
-    if (!FIsIndex)
+    if (FIsIndex)
+        return;
+    if (printer.contains(QLatin1String("://")))
         FUri = printer;
+    else
+        FName = printer;
+}
+
+int TPrinterTarget::IndexIn(TPrinterLink& link) const {
+    if (FIsIndex)
+        return FIndex;
+    const int index = int(link.PrinterNames().indexOf(FName));
+    if (index < 0)
+        throw TException(QStringLiteral("No printer named '%1'").arg(FName));
+    return index;
 }
 
 void TPrinterTarget::PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies,
                                  int commandType, int direction, bool doubleLabel,
                                  qint32 printWidth) const {
-    if (FIsIndex)
-        link.PrintBitmap(FIndex, bitmap, copies, quint8(commandType), quint8(direction),
+    if (FUri.isEmpty())
+        link.PrintBitmap(IndexIn(link), bitmap, copies, quint8(commandType), quint8(direction),
                          doubleLabel, printWidth);
     else
         link.PrintBitmapTo(FUri, bitmap, copies, quint8(commandType), quint8(direction),
@@ -122,8 +135,8 @@ void TPrinterTarget::PrintBitmap(TPrinterLink& link, const QImage& bitmap, int c
 }
 
 void TPrinterTarget::Send(TPrinterLink& link, const QByteArray& data) const {
-    if (FIsIndex)
-        link.SendToPrinter(FIndex, data);
+    if (FUri.isEmpty())
+        link.SendToPrinter(IndexIn(link), data);
     else
         link.SendTo(FUri, data);
 }

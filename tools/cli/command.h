@@ -40,7 +40,8 @@ QImage ReadPicture(const QString& path);
 int CommandTypeOf(const QString& language);
 
 // --printer: an index into the paired Bluetooth printers followed by the setting
-// "Network printers", or an address such as tcp://127.0.0.1:9100.
+// "Network printers", an address such as tcp://127.0.0.1:9100, or the name of one of
+// those printers.
 void AddPrinterOption(QCommandLineParser& parser);
 class TPrinterTarget {
 public:
@@ -50,9 +51,12 @@ public:
     void Send(TPrinterLink& link, const QByteArray& data) const;
 
 private:
+    int IndexIn(TPrinterLink& link) const;
+
     bool FIsIndex = false;
     int FIndex = -1;
     QString FUri;
+    QString FName;
 };
 
 // The commands.
