@@ -46,6 +46,8 @@ private Q_SLOTS:
     void GlyphPositions_data();
     void GlyphPositions();
     void ImageIndexOutOfRangeHidesGlyph();
+    void GlyphOverTextSitsTopLeftAndFalseRealignsLeft();
+    void LoadImageWithoutPictureChangesNothing();
     void InvertGlyphInvertsPicture();
 };
 
@@ -231,6 +233,32 @@ void TTestAsButton::ImageIndexOutOfRangeHidesGlyph() {
     button.SetImageIndex(1);
     QVERIFY(!button.GlyphControl()->isHidden());
     button.SetImageIndex(5);
+    QVERIFY(button.GlyphControl()->isHidden());
+}
+
+void TTestAsButton::GlyphOverTextSitsTopLeftAndFalseRealignsLeft() {
+    TAsButton button;
+    button.resize(120, 64);
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    button.SetGlyph(red);
+    button.SetGlyphPosition(TAsGlyphPosition::gpRight);
+    button.SetGlyphOverText(true);
+    QCOMPARE(button.GlyphControl()->geometry(), QRect(2, 2, 28, 60));
+    button.SetGlyphOverText(false);
+    QCOMPARE(button.GlyphPosition(), TAsGlyphPosition::gpLeft);
+    QCOMPARE(button.GlyphControl()->geometry(), QRect(2, 2, 28, 60));
+}
+
+void TTestAsButton::LoadImageWithoutPictureChangesNothing() {
+    TAsButton button;
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    button.LoadImage(&red);
+    QVERIFY(!button.GlyphControl()->isHidden());
+    button.LoadImage(nullptr);
+    QVERIFY(!button.GlyphControl()->isHidden());
+    button.SetGlyph(QPixmap());
     QVERIFY(button.GlyphControl()->isHidden());
 }
 
