@@ -1,3 +1,5 @@
+#include "../support/throws_message.h"
+
 #include "data/exception.h"
 #include "data/mem_data_set.h"
 
@@ -25,16 +27,6 @@ static QList<int> VisibleIds(TDataSet& ds) {
         ids << ds.FieldByName(QStringLiteral("ID")).AsInteger();
     return ids;
 }
-
-#define QVERIFY_THROWS_MESSAGE(statement, expected)                                                \
-    do {                                                                                           \
-        try {                                                                                      \
-            statement;                                                                             \
-            QFAIL("no exception from " #statement);                                                \
-        } catch (const TException& e) {                                                            \
-            QCOMPARE(e.Message(), QString(expected));                                              \
-        }                                                                                          \
-    } while (false)
 
 class TestDataSet : public QObject {
     Q_OBJECT

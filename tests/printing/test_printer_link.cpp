@@ -2,6 +2,8 @@
 // faked: its "paired devices" lead to TCP sockets on the virtual printer, so every byte
 // still travels a real connection.
 
+#include "../support/throws_message.h"
+
 #include "data/exception.h"
 #include "printing/printer_languages.h"
 #include "printing/printer_link.h"
@@ -78,16 +80,6 @@ QImage Label() {
             image.setPixel(x, y, qRgb(0, 0, 0));
     return image;
 }
-
-#define QVERIFY_THROWS_MESSAGE(statement, expected)                                                \
-    do {                                                                                           \
-        try {                                                                                      \
-            statement;                                                                             \
-            QFAIL("no exception from " #statement);                                                \
-        } catch (const TException& e) {                                                            \
-            QCOMPARE(e.Message(), QString(expected));                                              \
-        }                                                                                          \
-    } while (false)
 
 constexpr int Timeout = 400;
 constexpr int Pause = 100;

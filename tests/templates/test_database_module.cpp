@@ -1,3 +1,5 @@
+#include "../support/throws_message.h"
+
 #include "data/data_set_json.h"
 #include "data/exception.h"
 #include "data/mem_data_set.h"
@@ -69,16 +71,6 @@ void FillItem(TMemDataSet& item) {
     LoadDataSetFromJson(item, R"([{"No":"16","Description":"Tulip","Price":"1.00"},
                                  {"No":"17","Description":"Rose","Price":null}])");
 }
-
-#define QVERIFY_THROWS_MESSAGE(statement, expected)                                                \
-    do {                                                                                           \
-        try {                                                                                      \
-            statement;                                                                             \
-            QFAIL("no exception from " #statement);                                                \
-        } catch (const TException& e) {                                                            \
-            QCOMPARE(e.Message(), QString(expected));                                              \
-        }                                                                                          \
-    } while (false)
 
 } // namespace
 
