@@ -1,4 +1,4 @@
-#include "controls/as_button.h"
+#include "dialogs/controls/as_button.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "controls/as_switch.h"
+#include "dialogs/controls/as_switch.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dialogs/as_dialog_form.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+// The dialog toolkit's entry points. Each creates a fresh host, copies the look
+// settings below into it, shows the dialog and returns at once; the outcome reaches
+// the caller through its callbacks. UI thread only.
+class TAsDialog {
+public:
+    // Look settings copied into every new host.
+    static inline QRgb Color = 0xFFFFFFFF;
+    static inline bool DarkTheme = false;
+    static inline QRgb DarkThemeColor = 0x00000000;
+    static inline TAsDialogStyle DialogStyle = TAsDialogStyle::dsStroke;
+    static inline QString StyleBook;
+    static inline bool FullScreen = false;
+    static inline TAsPressEffect PressEffect = TAsPressEffect::peShadow;
+    static inline int FontSize = 0;
+    static inline bool Shadows = false;
+    static inline QPixmap Background;
+    static inline bool Transparent = false;
+    // The window the dialogs cover; none: each dialog is a window of its own.
+    static inline QPointer<QWidget> ApplicationWindow;
+
+    static void ShowMessage(const QString& Msg, const QString& OkButton = QStringLiteral("OK"),
+                            int ShowAfterMilliseconds = 0);
+    static void ShowDialog(const QString& Msg, TAsCloseDialogProc ACloseDialogProc,
+                           const QString& OkButton = QStringLiteral("OK"),
+                           const QString& CancelButton = QStringLiteral("Cancel"),
+                           int ShowAfterMilliseconds = 0);
+    static void ShowError(const std::exception* AException, const QString& MethodName,
+                          const QString& OkButton = QStringLiteral("OK"),
+                          int ShowAfterMilliseconds = 0);
+    // The menu is the caller's unless its AutoDispose is set. OnFinish runs after the
+    // menu has closed, whichever way; an error it raises is dropped.
+    static void ShowMenu(const QString& Title, TAsMenuParams* MenuParams, TAsProc OnFinish,
+                         int ShowAfterMilliseconds = 0);
+    // The list is the caller's unless its AutoDispose is set.
+    static void InputQuery(const QString& Title, TAsInputParams* aParams, TAsAcceptProc OnAccept,
+                           const QString& OkButton = QStringLiteral("OK"),
+                           const QString& CancelButton = QStringLiteral("Cancel"),
+                           int ShowAfterMilliseconds = 0);
+    static void InputQueryField(TField* aField, TAsAcceptProc OnAccept,
+                                const QString& OkButton = QStringLiteral("OK"),
+                                const QString& CancelButton = QStringLiteral("Cancel"),
+                                int ShowAfterMilliseconds = 0);
+    static void InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc OnAccept,
+                               const QString& OkButton = QStringLiteral("OK"),
+                               const QString& CancelButton = QStringLiteral("Cancel"),
+                               int ShowAfterMilliseconds = 0);
+
+    // Self-destruction delays after a dialog has finished.
+    static constexpr int SelfDestructMilliseconds = 300;
+    static constexpr int InputQuerySelfDestructMilliseconds = 50;
+
+private:
+    static TInternalAsDialogForm* CreateHost();
+};

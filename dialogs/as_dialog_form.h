@@ -1,0 +1,232 @@
+#pragma once
+
+#include "dialogs/as_dialog_types.h"
+#include "dialogs/as_input_params.h"
+#include "dialogs/as_menu_params.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+
+class QGraphicsDropShadowEffect;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPropertyAnimation;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class TAsRectangle;
+class TDataSet;
+class TField;
+
+// The dialog host: shows exactly one dialog of the toolkit and destroys itself after it
+// has finished. Created only by the TAsDialog entry points. It is an overlay over the
+// application window (TAsDialog::ApplicationWindow) that dims it and takes all input
+// while shown; without an application window it is a window of its own.
+class TInternalAsDialogForm : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(qreal BoxY READ BoxY WRITE SetBoxY)
+public:
+    using TAsDialogType = ::TAsDialogType;
+
+    // `window`: the window to cover; none gives a top-level window.
+    explicit TInternalAsDialogForm(QWidget* window = nullptr);
+    ~TInternalAsDialogForm() override;
+
+    // Look settings (copies of TAsDialog's).
+    QRgb Color() const { return FColor; }
+    void SetColor(QRgb value) { FColor = value; }
+    TAsDialogStyle DialogStyle() const { return FDialogStyle; }
+    void SetDialogStyle(TAsDialogStyle value) { FDialogStyle = value; }
+    bool FullScreen() const { return FFullScreen; }
+    void SetFullScreen(bool value) { FFullScreen = value; }
+    TAsPressEffect PressEffect() const { return FPressEffect; }
+    void SetPressEffect(TAsPressEffect value) { FPressEffect = value; }
+    int FontSize() const { return FFontSize; }
+    void SetFontSize(int value) { FFontSize = value; }
+    bool Shadows() const { return FShadows; }
+    void SetShadows(bool value) { FShadows = value; }
+    bool DarkTheme() const { return FDarkTheme; }
+    void SetDarkTheme(bool value) { FDarkTheme = value; }
+    QRgb DarkThemeColor() const { return FDarkThemeColor; }
+    // Re-applies the look at once.
+    void SetDarkThemeColor(QRgb value);
+    const QPixmap& Background() const { return FBackground; }
+    void SetBackground(const QPixmap& value) { FBackground = value; }
+    bool Transparent() const { return FTransparent; }
+    // True reshapes the host into a pop-up window larger than the screen; false does
+    // nothing.
+    void SetTransparent(bool value);
+    // A Qt style sheet applied to the host; empty: none.
+    void SetStyleBook(const QString& styleSheet);
+    TAsDialogType DialogType() const { return FDialogType; }
+
+    // The kinds. Each ends by showing the host at once (delay <= 0) or after the delay.
+    void ShowMessage(const QString& Msg, TAsProc OnFinish, const QString& OkButton,
+                     int ShowAfterMilliseconds);
+    void ShowDialog(const QString& Msg, TAsCloseDialogProc ACloseDialogProc, TAsProc OnFinish,
+                    const QString& OkButton, const QString& CancelButton,
+                    int ShowAfterMilliseconds);
+    // AException may be null.
+    void ShowError(const QString& MethodName, const std::exception* AException,
+                   TAsProc OnFinish, const QString& OkButton, int ShowAfterMilliseconds);
+    void ShowMenu(const QString& Title, TAsMenuParams* MenuParams, TAsProc OnFinish,
+                  int ShowAfterMilliseconds);
+    void InputQuery(const QString& Title, TAsInputParams* aParams, TAsAcceptProc OnAccept,
+                    TAsProc OnFinish, const QString& OkButton, const QString& CancelButton,
+                    int ShowAfterMilliseconds);
+    void InputQueryField(TField* aField, TAsAcceptProc OnAccept, TAsProc OnFinish,
+                         const QString& OkButton, const QString& CancelButton,
+                         int ShowAfterMilliseconds);
+    void InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc OnAccept,
+                        TAsProc OnFinish, const QString& OkButton, const QString& CancelButton,
+                        int ShowAfterMilliseconds);
+
+    void StartSelfDestruction(int AfterMilliseconds);
+    // Hides the host and runs the callbacks in the designed order; see the .cpp.
+    void CloseDialog(TModalResult ModalResult);
+
+    // Platform notifications of the virtual keyboard (top edge in host coordinates).
+    void VirtualKeyboardShown(qreal keyboardTop);
+    void VirtualKeyboardHidden();
+    qreal KeyboardY() const { return FKeyboardY; }
+
+    // OK on an input form: true when every required input is present.
+    bool ValidateInputs();
+
+    // The box's height when it was last laid out (restored when the keyboard closes).
+    int NaturalHeight() const { return FNaturalHeight; }
+    qreal BoxY() const;
+    void SetBoxY(qreal value);
+
+    // Shows the host: as an overlay raised over its window, or as a window.
+    void ShowHost();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Look and layout (as_dialog_form.cpp).
+    void CreateParts();
+    void ApplyLook();
+    void LayoutBox();
+    void CenterBox();
+    void LayoutSingleButton();
+    void LayoutTwoButtons();
+    void ArrangeBox();
+    void HideAllPages();
+    void ShowAfter(int ShowAfterMilliseconds);
+    void Reposition();
+    void SelfDestruct();
+    void OkClicked();
+    void CancelClicked();
+    void BackgroundClicked();
+    void TitleClicked();
+    bool HandleKeyRelease(int key);
+    void PreparePage(QWidget* page, bool twoButtons);
+    QWidget* InputPage() const;
+
+    // Input forms (as_dialog_form_input.cpp).
+    void BuildInputControls();
+    QWidget* CreateInputControl(TAsInputParam& param, int index, QLabel* caption, int& H);
+    void InitialFocus();
+    void FocusEntered(QWidget* control);
+    void StartTextChangeNotification(TAsInputParam* param);
+    void TextChangeNotificationElapsed();
+    void DeleteSelectedListRows();
+    QWidget* FindInputControl(int index) const;
+    void WriteBackInputValues();
+
+    // Menus (as_dialog_form_menu.cpp).
+    void BuildMenu();
+    void MenuEntryClicked(TAsButton* button);
+    void BannerTextClicked();
+
+    // Results of kinds built by later parts of the toolkit.
+    int SelectedListRowTag() const;
+    QString SelectedListRowDetail() const;
+
+public:
+    // Parts, named as designed (objectName is the same).
+    TAsRectangle* rectBackground = nullptr;
+    TAsRectangle* rectMessageBox = nullptr;
+    TAsRectangle* rectTitle = nullptr;
+    QLabel* lblTitle = nullptr;
+    QLabel* imgIcon = nullptr;
+    QLabel* imgAdd = nullptr;
+    QLabel* imgShare = nullptr;
+    QProgressBar* pbLoadProgress = nullptr;
+    TAsRectangle* rectButtons = nullptr;
+    TAsButton* btnOK = nullptr;
+    TAsButton* btnCancel = nullptr;
+    QScrollArea* sbMessage = nullptr;
+    QLabel* lblMessage = nullptr;
+    // Controls of input forms and menus are children of sbInputControls->widget().
+    QScrollArea* sbInputControls = nullptr;
+    QScrollArea* sbListView = nullptr;
+    QListWidget* lvData = nullptr;
+    QLineEdit* txtSearchData = nullptr;
+    TAsButton* btnBackDir = nullptr;
+    QScrollArea* sbColorPicker = nullptr;
+    QWidget* pnlColors = nullptr;
+    QWidget* bxColor = nullptr;
+    QWidget* pnlAdvancedSearch = nullptr;
+    QScrollArea* sbAdvancedSearch = nullptr;
+    QScrollArea* sbDrawBoard = nullptr;
+    QWidget* pbArea = nullptr;
+    QGraphicsDropShadowEffect* MessageBoxShadow = nullptr;
+    QGraphicsDropShadowEffect* TitleShadow = nullptr;
+    QWidget* aniLoadAnimation = nullptr;
+    QPropertyAnimation* animPosition = nullptr;
+    QPushButton* btnFocus = nullptr;
+    QTimer* tmrSelfDestruct = nullptr;
+    QTimer* tmrShow = nullptr;
+    QTimer* tmrReposition = nullptr;
+    QTimer* tmrSetFocus = nullptr;
+    QTimer* tmrSearchBox = nullptr;
+    // Icons "Dates", "Lookups", "Numeric", "Texts", "Check", "Open", "File", "Back",
+    // "Barcode" (48 x 48), and "Ok", "cancel", "rubber".
+    QList<QPixmap> DetailImages;
+    QList<QPixmap> OtherImages;
+
+private:
+    QPointer<QWidget> FWindow;
+    int FLastClickedControlIndex = -1;
+    QPointer<QLineEdit> FLastSearchBox;
+    qreal FKeyboardY = -1;
+    TAsDialogType FDialogType = TAsDialogType::dtMessage;
+    TAsProc FOnFinish;
+    TAsCloseDialogProc FCloseDialogProc;
+    TAsInputParams* FInputParams = nullptr;
+    TAsMenuParams* FMenuParams = nullptr;
+    QPointer<TDataSet> FDataSet;
+    TAsInputParam* FFocusedParam = nullptr;
+    QString FSearchFilter;
+    TAsAcceptProc FOnAcceptInputQuery;
+    TAsAcceptIndexProc FOnAcceptListView;
+    TAsAcceptTextProc FOnAcceptFileBrowser;
+    TAsAcceptColorProc FOnAcceptColorPicker;
+    TAsAcceptTextProc FOnAcceptAdvancedSearch;
+    TAsAcceptBitmapProc FOnAcceptDrawBoard;
+    QRgb FColor = 0xFFFFFFFF;
+    TAsDialogStyle FDialogStyle = TAsDialogStyle::dsStroke;
+    bool FFullScreen = false;
+    TAsPressEffect FPressEffect = TAsPressEffect::peShadow;
+    int FFontSize = 0;
+    bool FShadows = false;
+    bool FDarkTheme = false;
+    QRgb FDarkThemeColor = 0x00000000;
+    QPixmap FBackground;
+    bool FTransparent = false;
+    TAsInputParam* FCurrentParam = nullptr;
+    int FNaturalHeight = 0;
+    // Owned by the record-form generators while their form is shown.
+    std::shared_ptr<void> FGeneratorContext;
+};

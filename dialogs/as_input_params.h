@@ -1,0 +1,147 @@
+#pragma once
+
+#include "dialogs/as_dialog_types.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "data/data_set.h"
+
+// Kinds of input parameter; the order is relied upon.
+enum class TAsInputParamType {
+    ipLabel,
+    ipText,
+    ipSearchBox,
+    ipPassword,
+    ipInteger,
+    ipFloat,
+    ipDateTime,
+    ipCheckBox,
+    ipComboBox,
+    ipRadioButton,
+    ipPicture,
+    ipFile,
+    ipColor,
+    ipListView,
+    ipSeperatorLine,
+    ipDoubleFloat,
+    ipDoubleInteger,
+    ipDoubleText,
+    ipButton,
+    ipFloatAndDate,
+};
+
+// Record set that supplies a combo box's entries or a list's rows. Not owning Source;
+// on destruction the source's filter is dropped.
+class TAsInputListSource {
+public:
+    TAsInputListSource() = default;
+    TAsInputListSource(const TAsInputListSource&) = delete;
+    TAsInputListSource& operator=(const TAsInputListSource&) = delete;
+    ~TAsInputListSource();
+
+    QPointer<TDataSet> Source;
+    QVariant KeyField;
+    QVariant DisplayField;
+};
+
+// What a parameter refills when its entry changes.
+class TAsControlFillParam {
+public:
+    using TFillMethod = std::function<void(QWidget*, const QString&)>;
+
+    QString ParamName;
+    QPointer<TDataSet> Source;
+    QVariant KeyField;
+    QVariant DisplayField;
+    QStringList FilterField;
+    QString AdditionalFilterExpression;
+    QString AutoSelectFieldName;
+    TFillMethod FillMethod;
+};
+
+// One input of a parameter-driven form. Plain data: the form reads it when it is built
+// and writes the entered values back when it is accepted.
+class TAsInputParam {
+public:
+    TAsInputParam();
+    TAsInputParam(const TAsInputParam&) = delete;
+    TAsInputParam& operator=(const TAsInputParam&) = delete;
+    ~TAsInputParam();
+
+    QString Name;
+    QString Name2;
+    QStringList Items;
+    QVariant Value;
+    QVariant Value2;
+    QVariant Tag;
+    QString TagString;
+    QByteArray ValueBytes;
+    TAsInputParamType ParamType = TAsInputParamType::ipLabel;
+    bool ReadOnly = false;
+    bool Visible = true;
+    bool Validate = false;
+    std::unique_ptr<TAsInputListSource> ListSource;
+    std::unique_ptr<TAsControlFillParam> FillControl;
+    bool AutoSelectText = true;
+    qint32 Max = 999999999;
+    qint32 Min = -999999999;
+    qint32 Height = 180;
+    TAsProc OnClick;
+    TAsSenderProc OnClickWithSender;
+    QRgb Color = 0xFF000000;
+    TAsTextProc OnTextChange;
+    TAsTextProc OnEnterKey;
+    // Set by the form: the main control, and the control that last had the focus.
+    QPointer<QWidget> Control;
+    QPointer<QWidget> SubControl;
+    bool IsFocused = false;
+
+    // Tag compared as an integer (0 when it is not a number).
+    int TagValue() const;
+};
+
+// The parameters of one input form, in display order; owns them.
+class TAsInputParams {
+public:
+    TAsInputParams() = default;
+    TAsInputParams(const TAsInputParams&) = delete;
+    TAsInputParams& operator=(const TAsInputParams&) = delete;
+    ~TAsInputParams();
+
+    // When set, the dialog host that shows the list frees it when it is destroyed.
+    bool AutoDispose = false;
+    // Not owned; shown at the left of the title bar.
+    const QPixmap* Icon = nullptr;
+
+    TAsInputParam& Add();
+    int Count() const { return int(FItems.size()); }
+    // Throws TException for an index outside the list.
+    TAsInputParam& Items(int index) const;
+    TAsInputParam& operator[](int index) const { return Items(index); }
+    // Exact, case-sensitive; none when no parameter has that name.
+    TAsInputParam* ItemByName(const QString& name) const;
+
+    // First radio button whose Value is true, or none.
+    TAsInputParam* SelectedRadioButton() const;
+    // The ticked check boxes, in order; the list refers to them without owning them.
+    QList<TAsInputParam*> SelectedCheckBoxes() const;
+
+    // Moves the focus to the next text-like parameter of the shown form.
+    void NextFocus();
+    // Closes the form showing this list as accepted, without validation.
+    void AcceptAndClose();
+    // Every Value as text, in order, with nothing between them.
+    QString ToCommaSeperatedValues() const;
+
+private:
+    std::vector<std::unique_ptr<TAsInputParam>> FItems;
+};
