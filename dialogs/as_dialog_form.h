@@ -4,6 +4,7 @@
 #include "dialogs/as_input_params.h"
 #include "dialogs/as_menu_params.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -132,6 +133,9 @@ private:
     bool HandleKeyRelease(int key);
     void PreparePage(QWidget* page, bool twoButtons);
     QWidget* InputPage() const;
+    // Size FontSize (points, when set), family from the style; what every text of the
+    // box uses.
+    QFont FormFont(bool bold = false) const;
 
     // Input forms (as_dialog_form_input.cpp).
     void BuildInputControls();
