@@ -1,3 +1,91 @@
 #include "dialogs/as_dialog.h"
-#include "dialogs/as_record_forms.h"
-#include "dialogs/as_rectangle.h"
+
+namespace {
+// The host's OnFinish: schedule its own end, then the caller's step, if any.
+TAsProc SelfDestruction(TInternalAsDialogForm* host, int milliseconds, TAsProc then = {}) {
+    return [host = QPointer<TInternalAsDialogForm>(host), milliseconds, then = std::move(then)] {
+        if (host)
+            host->StartSelfDestruction(milliseconds);
+        if (then) {
+            try {
+                then();
+            } catch (...) {
+            }
+        }
+    };
+}
+} // namespace
+
+TInternalAsDialogForm* TAsDialog::CreateHost() {
+    auto* host = new TInternalAsDialogForm(ApplicationWindow);
+    host->SetColor(Color);
+    host->SetDialogStyle(DialogStyle);
+    host->SetFullScreen(FullScreen);
+    host->SetPressEffect(PressEffect);
+    if (!StyleBook.isEmpty())
+        host->SetStyleBook(StyleBook);
+    host->SetFontSize(FontSize);
+    host->SetShadows(Shadows);
+    host->SetBackground(Background);
+    host->SetDarkTheme(DarkTheme);
+    host->SetDarkThemeColor(DarkThemeColor);
+    host->SetTransparent(Transparent);
+    return host;
+}
+
+void TAsDialog::ShowMessage(const QString& Msg, const QString& OkButton,
+                            int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowMessage(Msg, SelfDestruction(host, SelfDestructMilliseconds), OkButton,
+                      ShowAfterMilliseconds);
+}
+
+void TAsDialog::ShowDialog(const QString& Msg, TAsCloseDialogProc ACloseDialogProc,
+                           const QString& OkButton, const QString& CancelButton,
+                           int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowDialog(Msg, std::move(ACloseDialogProc),
+                     SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
+                     ShowAfterMilliseconds);
+}
+
+void TAsDialog::ShowError(const std::exception* AException, const QString& MethodName,
+                          const QString& OkButton, int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowError(MethodName, AException, SelfDestruction(host, SelfDestructMilliseconds),
+                    OkButton, ShowAfterMilliseconds);
+}
+
+void TAsDialog::ShowMenu(const QString& Title, TAsMenuParams* MenuParams, TAsProc OnFinish,
+                         int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowMenu(Title, MenuParams,
+                   SelfDestruction(host, SelfDestructMilliseconds, std::move(OnFinish)),
+                   ShowAfterMilliseconds);
+}
+
+void TAsDialog::InputQuery(const QString& Title, TAsInputParams* aParams, TAsAcceptProc OnAccept,
+                           const QString& OkButton, const QString& CancelButton,
+                           int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->InputQuery(Title, aParams, std::move(OnAccept),
+                     SelfDestruction(host, InputQuerySelfDestructMilliseconds), OkButton,
+                     CancelButton, ShowAfterMilliseconds);
+}
+
+void TAsDialog::InputQueryField(TField* aField, TAsAcceptProc OnAccept, const QString& OkButton,
+                                const QString& CancelButton, int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->InputQueryField(aField, std::move(OnAccept),
+                          SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
+                          ShowAfterMilliseconds);
+}
+
+void TAsDialog::InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc OnAccept,
+                               const QString& OkButton, const QString& CancelButton,
+                               int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->InputQueryData(aDataSet, RecordNo, std::move(OnAccept),
+                         SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
+                         ShowAfterMilliseconds);
+}

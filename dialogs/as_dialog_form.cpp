@@ -1,1 +1,792 @@
-// (filled in next)
+#include "dialogs/as_dialog_form.h"
+
+#include "data/exception.h"
+#include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_images.h"
+#include "dialogs/as_rectangle.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+constexpr int kTitleHeight = 36;
+constexpr int kFullScreenTitleHeight = 50;
+constexpr int kButtonBarHeight = 48;
+constexpr int kButtonHeight = 40;
+constexpr qreal kBoxRadius = 15;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kSilver = 0xFFC0C0C0;
+constexpr int kDesignedWidth = 361;
+constexpr int kDesignedHeight = 520;
+
+QScrollArea* NewPage(QWidget* owner, const QString& name) {
+    auto* page = new QScrollArea(owner);
+    page->setObjectName(name);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(false);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setAutoFillBackground(false);
+    page->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setObjectName(name + QStringLiteral("Content"));
+    page->setWidget(content);
+    page->hide();
+    return page;
+}
+
+QLabel* NewPicture(QWidget* owner, const QString& name) {
+    auto* picture = new QLabel(owner);
+    picture->setObjectName(name);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture->resize(34, 32);
+    return picture;
+}
+
+void SetTextColor(QWidget* widget, QRgb color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    palette.setColor(QPalette::Text, QColor::fromRgba(color));
+    widget->setPalette(palette);
+}
+
+// Draws the picture it is set on colour-inverted.
+class TInvertEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset);
+        QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32);
+        image.invertPixels(QImage::InvertRgb);
+        painter->drawImage(offset, image);
+    }
+};
+
+bool IsListKind(TAsDialogType kind) {
+    return kind == TAsDialogType::dtListView || kind == TAsDialogType::dtListViewData ||
+           kind == TAsDialogType::dtListViewObject || kind == TAsDialogType::dtListViewRowDetail;
+}
+} // namespace
+
+TInternalAsDialogForm::TInternalAsDialogForm(QWidget* window) : QWidget(window), FWindow(window) {
+    setObjectName(QStringLiteral("TInternalAsDialogForm"));
+    setWindowTitle(QStringLiteral("Dialog"));
+    if (window) {
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+    } else {
+        setWindowFlags(Qt::Tool);
+        setAttribute(Qt::WA_TranslucentBackground);
+        resize(kDesignedWidth, kDesignedHeight);
+    }
+    hide();
+    CreateParts();
+    qApp->installEventFilter(this);
+}
+
+TInternalAsDialogForm::~TInternalAsDialogForm() {
+    // Nothing raised while tearing down may escape a destructor.
+    try {
+        if (FDialogType == TAsDialogType::dtInputQuery || FDialogType == TAsDialogType::dtMenu)
+            qDeleteAll(sbInputControls->widget()->findChildren<QWidget*>(
+                QString(), Qt::FindDirectChildrenOnly));
+        if (FDialogType == TAsDialogType::dtAdvancedSearch)
+            qDeleteAll(sbAdvancedSearch->widget()->findChildren<QWidget*>(
+                QString(), Qt::FindDirectChildrenOnly));
+        if (FDialogType == TAsDialogType::dtInputQuery && FInputParams && FInputParams->AutoDispose)
+            delete FInputParams;
+        if (FDialogType == TAsDialogType::dtMenu && FMenuParams && FMenuParams->AutoDispose)
+            delete FMenuParams;
+    } catch (...) {
+    }
+}
+
+void TInternalAsDialogForm::CreateParts() {
+    rectBackground = new TAsRectangle(this);
+    rectBackground->setObjectName(QStringLiteral("rectBackground"));
+    rectBackground->SetFillColor(kBlack);
+    rectBackground->SetFillOpacity(0.7);
+    rectBackground->setGeometry(rect());
+    connect(rectBackground, &TAsRectangle::Clicked, this,
+            &TInternalAsDialogForm::BackgroundClicked);
+
+    // The focus sink sits under the dim layer: focusable, never seen.
+    btnFocus = new QPushButton(this);
+    btnFocus->setObjectName(QStringLiteral("btnFocus"));
+    btnFocus->setGeometry(0, 0, 1, 1);
+    btnFocus->setFlat(true);
+    btnFocus->lower();
+
+    rectMessageBox = new TAsRectangle(this);
+    rectMessageBox->setObjectName(QStringLiteral("rectMessageBox"));
+    rectMessageBox->SetFillColor(kWhite);
+    rectMessageBox->installEventFilter(this);
+    MessageBoxShadow = new QGraphicsDropShadowEffect(rectMessageBox);
+    MessageBoxShadow->setObjectName(QStringLiteral("MessageBoxShadow"));
+    MessageBoxShadow->setOffset(3 * M_SQRT1_2, 3 * M_SQRT1_2);
+    MessageBoxShadow->setBlurRadius(0.3 * 20);
+    MessageBoxShadow->setColor(QColor(0, 0, 0, int(0.6 * 255)));
+    MessageBoxShadow->setEnabled(false);
+    rectMessageBox->setGraphicsEffect(MessageBoxShadow);
+
+    rectTitle = new TAsRectangle(rectMessageBox);
+    rectTitle->setObjectName(QStringLiteral("rectTitle"));
+    rectTitle->SetCorners(TAsRectangle::TopCorners);
+    rectTitle->resize(kDesignedWidth, kTitleHeight);
+    connect(rectTitle, &TAsRectangle::Clicked, this, &TInternalAsDialogForm::TitleClicked);
+    TitleShadow = new QGraphicsDropShadowEffect(rectTitle);
+    TitleShadow->setObjectName(QStringLiteral("TitleShadow"));
+    TitleShadow->setOffset(M_SQRT1_2, M_SQRT1_2);
+    TitleShadow->setBlurRadius(0.3 * 20);
+    TitleShadow->setColor(QColor(0, 0, 0, int(0.3 * 255)));
+    TitleShadow->setEnabled(false);
+    rectTitle->setGraphicsEffect(TitleShadow);
+    lblTitle = new QLabel(rectTitle);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    imgIcon = NewPicture(rectTitle, QStringLiteral("imgIcon"));
+    imgAdd = NewPicture(rectTitle, QStringLiteral("imgAdd"));
+    imgShare = NewPicture(rectTitle, QStringLiteral("imgShare"));
+    for (QLabel* picture : {imgAdd, imgShare}) {
+        auto* invert = new TInvertEffect(picture);
+        invert->setObjectName(picture == imgAdd ? QStringLiteral("invertAdd")
+                                                : QStringLiteral("invertShare"));
+        invert->setEnabled(false);
+        picture->setGraphicsEffect(invert);
+    }
+    pbLoadProgress = new QProgressBar(rectTitle);
+    pbLoadProgress->setObjectName(QStringLiteral("pbLoadProgress"));
+    pbLoadProgress->setTextVisible(false);
+    pbLoadProgress->hide();
+
+    sbMessage = NewPage(rectMessageBox, QStringLiteral("sbMessage"));
+    lblMessage = new QLabel;
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setWordWrap(true);
+    lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    delete sbMessage->takeWidget();
+    sbMessage->setWidget(lblMessage);
+    sbMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    sbInputControls = NewPage(rectMessageBox, QStringLiteral("sbInputControls"));
+    sbListView = NewPage(rectMessageBox, QStringLiteral("sbListView"));
+    lvData = new QListWidget(sbListView->widget());
+    lvData->setObjectName(QStringLiteral("lvData"));
+    txtSearchData = new QLineEdit(sbListView->widget());
+    txtSearchData->setObjectName(QStringLiteral("txtSearchData"));
+    btnBackDir = new TAsButton(sbListView->widget());
+    btnBackDir->setObjectName(QStringLiteral("btnBackDir"));
+    sbColorPicker = NewPage(rectMessageBox, QStringLiteral("sbColorPicker"));
+    pnlColors = new QWidget(sbColorPicker->widget());
+    pnlColors->setObjectName(QStringLiteral("pnlColors"));
+    bxColor = new QWidget(sbColorPicker->widget());
+    bxColor->setObjectName(QStringLiteral("bxColor"));
+    pnlAdvancedSearch = new QWidget(rectMessageBox);
+    pnlAdvancedSearch->setObjectName(QStringLiteral("pnlAdvancedSearch"));
+    pnlAdvancedSearch->hide();
+    sbAdvancedSearch = NewPage(rectMessageBox, QStringLiteral("sbAdvancedSearch"));
+    sbDrawBoard = NewPage(rectMessageBox, QStringLiteral("sbDrawBoard"));
+    pbArea = new QWidget(sbDrawBoard->widget());
+    pbArea->setObjectName(QStringLiteral("pbArea"));
+
+    rectButtons = new TAsRectangle(rectMessageBox);
+    rectButtons->setObjectName(QStringLiteral("rectButtons"));
+    rectButtons->SetFillColor(kWhite);
+    rectButtons->SetCorners(TAsRectangle::BottomCorners);
+    rectButtons->resize(kDesignedWidth, kButtonBarHeight);
+    btnOK = new TAsButton(rectButtons);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new TAsButton(rectButtons);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    for (TAsButton* button : {btnOK, btnCancel}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->resize(button->width(), kButtonHeight);
+    }
+    connect(btnOK, &TAsButton::Clicked, this, &TInternalAsDialogForm::OkClicked);
+    connect(btnCancel, &TAsButton::Clicked, this, &TInternalAsDialogForm::CancelClicked);
+
+    auto* indicator = new QProgressBar(rectMessageBox);
+    indicator->setRange(0, 0);
+    indicator->setTextVisible(false);
+    indicator->resize(120, 12);
+    aniLoadAnimation = indicator;
+    aniLoadAnimation->setObjectName(QStringLiteral("aniLoadAnimation"));
+    aniLoadAnimation->hide();
+
+    animPosition = new QPropertyAnimation(this, "BoxY", this);
+    animPosition->setObjectName(QStringLiteral("animPosition"));
+    animPosition->setDuration(100);
+
+    auto newTimer = [this](const QString& name, int interval) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(name);
+        timer->setInterval(interval);
+        return timer;
+    };
+    tmrSelfDestruct = newTimer(QStringLiteral("tmrSelfDestruct"), 500);
+    tmrShow = newTimer(QStringLiteral("tmrShow"), 100);
+    tmrReposition = newTimer(QStringLiteral("tmrReposition"), 200);
+    tmrSetFocus = newTimer(QStringLiteral("tmrSetFocus"), 200);
+    tmrSearchBox = newTimer(QStringLiteral("tmrSearchBox"), 1000);
+    connect(tmrSelfDestruct, &QTimer::timeout, this, &TInternalAsDialogForm::SelfDestruct);
+    connect(tmrShow, &QTimer::timeout, this, [this] {
+        tmrShow->stop();
+        ShowHost();
+    });
+    connect(tmrReposition, &QTimer::timeout, this, &TInternalAsDialogForm::Reposition);
+    connect(tmrSetFocus, &QTimer::timeout, this, &TInternalAsDialogForm::InitialFocus);
+    connect(tmrSearchBox, &QTimer::timeout, this,
+            &TInternalAsDialogForm::TextChangeNotificationElapsed);
+
+    DetailImages = AsDetailImages();
+    OtherImages = AsOtherImages();
+
+    QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    connect(inputMethod, &QInputMethod::visibleChanged, this, [this, inputMethod] {
+        if (!isVisible())
+            return;
+        if (inputMethod->isVisible()) {
+            const QRectF keyboard = inputMethod->keyboardRectangle();
+            VirtualKeyboardShown(mapFrom(window(), keyboard.topLeft().toPoint()).y());
+        } else {
+            VirtualKeyboardHidden();
+        }
+    });
+
+    // Creation proper.
+    FLastClickedControlIndex = -1;
+    FKeyboardY = -1;
+    imgAdd->hide();
+    imgShare->hide();
+    ApplyLook();
+    for (TAsRectangle* part : {rectMessageBox, rectTitle, rectButtons})
+        part->SetRadius(kBoxRadius);
+    ArrangeBox();
+}
+
+QFont TInternalAsDialogForm::FormFont(bool bold) const {
+    QFont font = QApplication::font();
+    if (FFontSize > 0)
+        font.setPointSize(FFontSize);
+    font.setBold(bold);
+    return font;
+}
+
+void TInternalAsDialogForm::SetDarkThemeColor(QRgb value) {
+    FDarkThemeColor = value;
+    ApplyLook();
+}
+
+void TInternalAsDialogForm::SetTransparent(bool value) {
+    FTransparent = value;
+    if (!value)
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->size() : QSize(kDesignedWidth, kDesignedHeight);
+    if (FWindow) {
+        FWindow->removeEventFilter(this);
+        FWindow = nullptr;
+    }
+    setParent(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setGeometry(0, 0, size.width() + 5, size.height() + 50);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(kWhite));
+    setPalette(palette);
+    setAutoFillBackground(true);
+}
+
+void TInternalAsDialogForm::SetStyleBook(const QString& styleSheet) {
+    setStyleSheet(styleSheet);
+}
+
+void TInternalAsDialogForm::ApplyLook() {
+    rectTitle->SetFillColor(FColor);
+    btnOK->SetColor(FColor);
+    btnCancel->SetColor(FColor);
+
+    const QRgb titleColor = ContrastingColor(FColor);
+    SetTextColor(lblTitle, titleColor);
+    for (QLabel* picture : {imgAdd, imgShare})
+        picture->graphicsEffect()->setEnabled(titleColor == kBlack);
+
+    switch (FDialogStyle) {
+    case TAsDialogStyle::dsStroke:
+        btnOK->SetThemeStyle(TAsButtonStyle::bsStroke);
+        btnCancel->SetThemeStyle(TAsButtonStyle::bsStroke);
+        break;
+    case TAsDialogStyle::dsSolid:
+        btnOK->SetThemeStyle(TAsButtonStyle::bsSolid);
+        btnCancel->SetThemeStyle(TAsButtonStyle::bsSolid);
+        break;
+    case TAsDialogStyle::dsMix:
+        btnOK->SetThemeStyle(TAsButtonStyle::bsSolid);
+        btnCancel->SetThemeStyle(TAsButtonStyle::bsStroke);
+        break;
+    }
+
+    if (FFullScreen) {
+        rectBackground->SetFillOpacity(1);
+        setAttribute(Qt::WA_TranslucentBackground, false);
+    }
+
+    SetTextColor(lblMessage, kBlack);
+    if (FDarkTheme) {
+        rectMessageBox->SetFillColor(FDarkThemeColor);
+        rectButtons->SetFillColor(FDarkThemeColor);
+        SetTextColor(lblMessage, kSilver);
+        btnOK->SetBackColor(FDarkThemeColor);
+        btnCancel->SetBackColor(FDarkThemeColor);
+    }
+
+    btnOK->SetPressEffect(FPressEffect);
+    btnCancel->SetPressEffect(FPressEffect);
+
+    lblMessage->setFont(FormFont());
+    lblTitle->setFont(FormFont(true));
+    btnOK->SetTextFont(FormFont());
+    btnCancel->SetTextFont(FormFont());
+
+    if (!FBackground.isNull())
+        rectBackground->SetFillBitmap(FBackground);
+}
+
+// Places the bars, the pages and the indicator inside the box; runs whenever the
+// box changes size.
+void TInternalAsDialogForm::ArrangeBox() {
+    const int w = rectMessageBox->width();
+    const int h = rectMessageBox->height();
+    const int titleHeight = rectTitle->height();
+    rectTitle->setGeometry(0, 0, w, titleHeight);
+    if (FFullScreen)
+        lblTitle->setGeometry(0, titleHeight - 60, w, 60);
+    else
+        lblTitle->setGeometry(0, 0, w, titleHeight);
+    imgIcon->move(0, (titleHeight - imgIcon->height()) / 2);
+    imgShare->move(w - imgShare->width(), (titleHeight - imgShare->height()) / 2);
+    imgAdd->move(w - imgShare->width() - imgAdd->width(), imgShare->y());
+    pbLoadProgress->setGeometry(0, titleHeight - 3, w, 3);
+
+    const int barHeight = rectButtons->isHidden() ? 0 : kButtonBarHeight;
+    rectButtons->setGeometry(0, h - kButtonBarHeight, w, kButtonBarHeight);
+    const int advancedSearchBar = pnlAdvancedSearch->isHidden() ? 0 : 50;
+    pnlAdvancedSearch->setGeometry(0, titleHeight, w, 50);
+    const QRect client(0, titleHeight, w, std::max(0, h - titleHeight - barHeight));
+    sbMessage->setGeometry(client.adjusted(5, 5, -5, -5));
+    sbInputControls->setGeometry(client.adjusted(7, 5, -7, -2));
+    sbListView->setGeometry(client);
+    sbColorPicker->setGeometry(client);
+    sbAdvancedSearch->setGeometry(client.adjusted(0, advancedSearchBar, 0, 0));
+    sbDrawBoard->setGeometry(client);
+    aniLoadAnimation->move((w - aniLoadAnimation->width()) / 2,
+                           (h - aniLoadAnimation->height()) / 2);
+    aniLoadAnimation->raise();
+}
+
+void TInternalAsDialogForm::LayoutBox() {
+    if (FFullScreen) {
+        rectTitle->resize(rectTitle->width(), kFullScreenTitleHeight);
+        rectMessageBox->setGeometry(0, 0, width(), height());
+    } else {
+        const int boxWidth = width() - 45;
+        const int y = height() / 2 - rectMessageBox->height() / 2 - 60;
+        rectMessageBox->setGeometry(width() / 2 - boxWidth / 2, y, boxWidth,
+                                    rectMessageBox->height());
+        int messageHeight = lblMessage->height();
+        if (FDialogType == TAsDialogType::dtMessage || FDialogType == TAsDialogType::dtDialog) {
+            // Re-flow the text at the new width so that its height follows.
+            const QString text = lblMessage->text();
+            lblMessage->clear();
+            const int pageWidth = boxWidth - 10;
+            lblMessage->setText(text);
+            messageHeight = lblMessage->heightForWidth(pageWidth);
+            if (messageHeight < 0)
+                messageHeight = lblMessage->sizeHint().height();
+            lblMessage->resize(pageWidth, messageHeight);
+        }
+        int boxHeight = rectTitle->height() + kButtonBarHeight + messageHeight + 10;
+        if (boxHeight + 50 > height())
+            boxHeight = height() - 50;
+        rectMessageBox->resize(boxWidth, boxHeight);
+    }
+    const int messageWidth = rectMessageBox->width() - 10;
+    const int messageHeight = lblMessage->heightForWidth(messageWidth);
+    lblMessage->resize(messageWidth, std::max(messageHeight, 0));
+}
+
+void TInternalAsDialogForm::CenterBox() {
+    if (FFullScreen) {
+        rectMessageBox->setGeometry(0, 0, width(), height());
+    } else {
+        int boxHeight = rectMessageBox->height();
+        const bool capped = boxHeight > height();
+        if (capped)
+            boxHeight = height() - 70;
+        // Centred with the height it ends up with, so a capped box keeps its title bar
+        // inside the window.
+        const int y = height() / 2 - boxHeight / 2 - 10;
+        rectMessageBox->setGeometry(rectMessageBox->x(), y, rectMessageBox->width(), boxHeight);
+        const Qt::ScrollBarPolicy policy = capped ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        sbInputControls->setVerticalScrollBarPolicy(policy);
+        sbAdvancedSearch->setVerticalScrollBarPolicy(policy);
+    }
+    FNaturalHeight = rectMessageBox->height();
+}
+
+void TInternalAsDialogForm::LayoutSingleButton() {
+    const int barWidth = rectButtons->width();
+    btnOK->setGeometry((barWidth - barWidth / 2) / 2, (kButtonBarHeight - kButtonHeight) / 2,
+                       barWidth / 2, kButtonHeight);
+}
+
+void TInternalAsDialogForm::LayoutTwoButtons() {
+    const int barWidth = rectButtons->width();
+    const int y = (kButtonBarHeight - kButtonHeight) / 2;
+    btnCancel->setGeometry(5, y, barWidth / 2 - 10, kButtonHeight);
+    btnOK->setGeometry(btnCancel->x() + btnCancel->width() + 10, y, barWidth / 2 - 10,
+                       kButtonHeight);
+    FCurrentParam = nullptr;
+}
+
+void TInternalAsDialogForm::HideAllPages() {
+    pnlAdvancedSearch->hide();
+    for (QScrollArea* page :
+         {sbAdvancedSearch, sbMessage, sbListView, sbInputControls, sbColorPicker, sbDrawBoard})
+        page->hide();
+}
+
+void TInternalAsDialogForm::PreparePage(QWidget* page, bool twoButtons) {
+    rectTitle->resize(rectTitle->width(), kTitleHeight);
+    rectButtons->show();
+    LayoutBox();
+    HideAllPages();
+    page->show();
+    btnOK->show();
+    btnCancel->setVisible(twoButtons);
+    ArrangeBox();
+    if (twoButtons)
+        LayoutTwoButtons();
+    else
+        LayoutSingleButton();
+}
+
+QWidget* TInternalAsDialogForm::InputPage() const {
+    return sbInputControls->widget();
+}
+
+void TInternalAsDialogForm::ShowAfter(int ShowAfterMilliseconds) {
+    if (ShowAfterMilliseconds <= 0) {
+        ShowHost();
+        return;
+    }
+    tmrShow->setInterval(ShowAfterMilliseconds);
+    tmrShow->start();
+}
+
+void TInternalAsDialogForm::ShowHost() {
+    if (FWindow) {
+        setGeometry(FWindow->rect());
+        raise();
+        show();
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || !isAncestorOf(focused))
+            btnFocus->setFocus();
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+}
+
+void TInternalAsDialogForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    MessageBoxShadow->setEnabled(FShadows);
+    TitleShadow->setEnabled(FShadows);
+}
+
+bool TInternalAsDialogForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        MessageBoxShadow->setEnabled(FShadows);
+        TitleShadow->setEnabled(FShadows);
+    }
+    return QWidget::event(event);
+}
+
+void TInternalAsDialogForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    rectBackground->setGeometry(rect());
+    if (FFullScreen) {
+        rectMessageBox->setGeometry(0, rectMessageBox->y(), width(), height());
+    } else {
+        const int boxWidth = width() < height() ? width() - 45 : height() - 80;
+        rectMessageBox->setGeometry(width() / 2 - boxWidth / 2, rectMessageBox->y(), boxWidth,
+                                    rectMessageBox->height());
+    }
+    if (FDialogType == TAsDialogType::dtMessage ||
+        FDialogType == TAsDialogType::dtListViewRowDetail)
+        LayoutSingleButton();
+    else
+        LayoutTwoButtons();
+    tmrReposition->start();
+}
+
+bool TInternalAsDialogForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rectMessageBox && event->type() == QEvent::Resize) {
+        ArrangeBox();
+        return false;
+    }
+    if (watched == FWindow && event->type() == QEvent::Resize) {
+        setGeometry(FWindow->rect());
+        return false;
+    }
+    if (event->type() != QEvent::KeyRelease && event->type() != QEvent::KeyPress)
+        return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || !isVisible() || (target != this && !isAncestorOf(target)))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyPress) {
+        // The release decides; the press of Back must not reach the window below.
+        return key->key() == Qt::Key_Back || key->key() == Qt::Key_Escape;
+    }
+    if (key->isAutoRepeat())
+        return false;
+    return HandleKeyRelease(key->key());
+}
+
+bool TInternalAsDialogForm::HandleKeyRelease(int key) {
+    switch (key) {
+    case Qt::Key_Back:
+    case Qt::Key_Escape: // Back on a platform without a Back key
+        if (FKeyboardY != -1)
+            btnFocus->setFocus();
+        else
+            CloseFromEvent(mrCancel);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (FDialogType == TAsDialogType::dtInputQuery && FInputParams)
+            FInputParams->NextFocus();
+        return true;
+    case Qt::Key_Delete:
+        if (FDialogType == TAsDialogType::dtInputQuery)
+            DeleteSelectedListRows();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TInternalAsDialogForm::VirtualKeyboardShown(qreal keyboardTop) {
+    FKeyboardY = keyboardTop;
+    tmrReposition->start();
+}
+
+void TInternalAsDialogForm::VirtualKeyboardHidden() {
+    FKeyboardY = -1;
+    tmrReposition->start();
+}
+
+qreal TInternalAsDialogForm::BoxY() const {
+    return rectMessageBox->y();
+}
+
+void TInternalAsDialogForm::SetBoxY(qreal value) {
+    rectMessageBox->move(rectMessageBox->x(), qRound(value));
+}
+
+void TInternalAsDialogForm::Reposition() {
+    tmrReposition->stop();
+    const int half = height() / 2;
+    qreal start = BoxY();
+    qreal stop = start;
+    if (FKeyboardY != -1) {
+        if (FFullScreen) {
+            if (FKeyboardY > half) {
+                FKeyboardY = half;
+                if (rectMessageBox->height() > half)
+                    rectMessageBox->resize(rectMessageBox->width(), half + 40);
+            }
+        } else {
+            if (FKeyboardY > half) {
+                FKeyboardY = half - 10;
+                if (rectMessageBox->height() > half)
+                    rectMessageBox->resize(rectMessageBox->width(), half - 25);
+            }
+            stop = FKeyboardY - rectMessageBox->height() + 45;
+        }
+        QScrollArea* page = nullptr;
+        if (FDialogType == TAsDialogType::dtInputQuery)
+            page = sbInputControls;
+        else if (FDialogType == TAsDialogType::dtAdvancedSearch)
+            page = sbAdvancedSearch;
+        QWidget* focused = QApplication::focusWidget();
+        if (page && focused && page->widget()->isAncestorOf(focused) &&
+            !page->widget()
+                 ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                 .isEmpty()) {
+            // A multi-line box sits in its frame: the frame is what is placed on the page.
+            QWidget* placed = focused;
+            if (qobject_cast<QPlainTextEdit*>(focused) && focused->parentWidget() &&
+                focused->parentWidget() != page->widget())
+                placed = focused->parentWidget();
+            const int y = placed->mapTo(page->widget(), QPoint(0, 0)).y();
+            if (y - page->verticalScrollBar()->value() > page->height())
+                page->verticalScrollBar()->setValue(y - 20);
+        }
+    } else {
+        if (FFullScreen) {
+            rectMessageBox->resize(rectMessageBox->width(), height());
+        } else {
+            int boxHeight = FNaturalHeight;
+            if (FDialogType == TAsDialogType::dtListView ||
+                FDialogType == TAsDialogType::dtListViewData ||
+                FDialogType == TAsDialogType::dtListViewRowDetail)
+                boxHeight = height() - 100;
+            rectMessageBox->resize(rectMessageBox->width(), boxHeight);
+            stop = half - boxHeight / 2;
+        }
+    }
+    if (!FFullScreen) {
+        animPosition->stop();
+        animPosition->setStartValue(start);
+        animPosition->setEndValue(stop);
+        animPosition->start();
+    }
+}
+
+void TInternalAsDialogForm::CloseFromEvent(TModalResult ModalResult) {
+    try {
+        CloseDialog(ModalResult);
+    } catch (const std::exception& error) {
+        auto copy = std::make_shared<TException>(ErrorMessage(error));
+        QTimer::singleShot(0, qApp, [copy] { TAsDialog::ShowError(copy.get(), QString()); });
+    } catch (...) {
+    }
+}
+
+void TInternalAsDialogForm::OkClicked() {
+    if (FDialogType == TAsDialogType::dtInputQuery && !ValidateInputs())
+        return;
+    CloseFromEvent(mrOk);
+}
+
+void TInternalAsDialogForm::CancelClicked() {
+    CloseFromEvent(mrCancel);
+}
+
+void TInternalAsDialogForm::BackgroundClicked() {
+    if (FDialogType == TAsDialogType::dtMenu && !FTransparent)
+        CloseFromEvent(mrCancel);
+    else
+        tmrReposition->start();
+}
+
+void TInternalAsDialogForm::TitleClicked() {
+    if (IsListKind(FDialogType))
+        lvData->scrollToTop();
+}
+
+int TInternalAsDialogForm::SelectedListRowTag() const {
+    const QList<QListWidgetItem*> rows = lvData->selectedItems();
+    return rows.isEmpty() ? -1 : rows.first()->data(Qt::UserRole).toInt();
+}
+
+QString TInternalAsDialogForm::SelectedListRowDetail() const {
+    const QList<QListWidgetItem*> rows = lvData->selectedItems();
+    return rows.isEmpty() ? QString() : rows.first()->data(Qt::UserRole + 1).toString();
+}
+
+QRgb TInternalAsDialogForm::PickedColor() const {
+    return bxColor->property("color").value<QColor>().rgba();
+}
+
+QString TInternalAsDialogForm::AdvancedSearchFilterText() const {
+    // The search rows keep the filter text they build on their page.
+    return sbAdvancedSearch->property("filterText").toString();
+}
+
+void TInternalAsDialogForm::CloseDialog(TModalResult ModalResult) {
+    // Steps that run caller code are guarded: what they raise is dropped and the
+    // following steps still run, so the dialog always finishes.
+    auto guarded = [](auto&& step) {
+        try {
+            step();
+        } catch (...) {
+        }
+    };
+    rectMessageBox->hide();
+    hide();
+    if (FCloseDialogProc)
+        guarded([&] { FCloseDialogProc(ModalResult); });
+    const bool accepted = ModalResult == mrOk;
+    if (FOnAcceptListView)
+        guarded([&] { FOnAcceptListView(accepted, SelectedListRowTag()); });
+    try {
+        // Not guarded: what the file browser's receiver raises goes to our caller once
+        // the box is back.
+        if (FOnAcceptFileBrowser)
+            FOnAcceptFileBrowser(accepted, SelectedListRowDetail());
+        if (FDialogType == TAsDialogType::dtListViewData && FClearFilterOnClose && FDataSet &&
+            FDataSet->Filtered()) {
+            FDataSet->SetFilter(QString());
+            FDataSet->SetFiltered(false);
+        }
+        if (FOnAcceptInputQuery)
+            guarded([&] {
+                if (accepted) {
+                    aniLoadAnimation->show();
+                    WriteBackInputValues();
+                }
+                FOnAcceptInputQuery(accepted);
+            });
+        if (FOnAcceptColorPicker)
+            guarded([&] { FOnAcceptColorPicker(accepted, PickedColor()); });
+        if (FOnAcceptAdvancedSearch)
+            guarded([&] { FOnAcceptAdvancedSearch(accepted, AdvancedSearchFilterText()); });
+        if (FOnAcceptDrawBoard)
+            guarded([&] {
+                FOnAcceptDrawBoard(accepted, accepted ? pbArea->grab().toImage() : QImage());
+            });
+        if (FOnFinish)
+            guarded([&] { FOnFinish(); });
+    } catch (...) {
+        aniLoadAnimation->hide();
+        rectMessageBox->show();
+        throw;
+    }
+    aniLoadAnimation->hide();
+    rectMessageBox->show();
+}
+
+void TInternalAsDialogForm::StartSelfDestruction(int AfterMilliseconds) {
+    tmrSelfDestruct->setInterval(AfterMilliseconds);
+    tmrSelfDestruct->start();
+}
+
+void TInternalAsDialogForm::SelfDestruct() {
+    tmrSelfDestruct->stop();
+    deleteLater();
+}

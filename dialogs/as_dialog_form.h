@@ -131,6 +131,9 @@ private:
     void BackgroundClicked();
     void TitleClicked();
     bool HandleKeyRelease(int key);
+    // CloseDialog for taps and keys: what it lets through is reported, never thrown
+    // into the event loop.
+    void CloseFromEvent(TModalResult ModalResult);
     void PreparePage(QWidget* page, bool twoButtons);
     QWidget* InputPage() const;
     // Size FontSize (points, when set), family from the style; what every text of the
@@ -153,9 +156,11 @@ private:
     void MenuEntryClicked(TAsButton* button);
     void BannerTextClicked();
 
-    // Results of kinds built by later parts of the toolkit.
+    // Results of the list, colour, search and drawing kinds, read when closing.
     int SelectedListRowTag() const;
     QString SelectedListRowDetail() const;
+    QRgb PickedColor() const;
+    QString AdvancedSearchFilterText() const;
 
 public:
     // Parts, named as designed (objectName is the same).
@@ -231,6 +236,9 @@ private:
     bool FTransparent = false;
     TAsInputParam* FCurrentParam = nullptr;
     int FNaturalHeight = 0;
+    // Set by the data-bound list when it filters its record set with an advanced
+    // search: closing then drops that filter.
+    bool FClearFilterOnClose = false;
     // Owned by the record-form generators while their form is shown.
     std::shared_ptr<void> FGeneratorContext;
 };

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 // Kinds of dialog a host shows; the order is relied upon (range checks on kinds).
@@ -45,3 +46,6 @@ using TAsTextProc = std::function<void(const QString&)>;
 
 // White (0xFFFFFFFF) on colours whose red + green + blue is 384 or less, else black.
 QRgb ContrastingColor(QRgb color);
+
+// The text a user is shown for a failure.
+QString ErrorMessage(const std::exception& error);
