@@ -1,1 +1,268 @@
-// (filled in next)
+#include "dialogs/as_dialog_form.h"
+
+#include "data/exception.h"
+#include "dialogs/as_dialog.h"
+#include "dialogs/as_menu_web_view.h"
+#include "dialogs/as_rectangle.h"
+
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTimer>
+
+namespace {
+constexpr int kTitleHeight = 36;
+constexpr int kEntryHeight = 48;
+constexpr int kEntryStep = kEntryHeight + 4;
+constexpr int kViewHeight = 180;
+constexpr int kBrowserHeight = 170;
+constexpr int kViewBottomMargin = 4;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+// Margins of an entry button inside the stack.
+constexpr int kEntryTop = 1;
+constexpr int kEntryBottom = 2;
+constexpr int kEntrySide = 1;
+
+// The headline: a label that runs its handler when tapped.
+class TMenuHeadline : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> OnTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (OnTap && event->button() == Qt::LeftButton && rect().contains(event->pos()))
+            OnTap();
+        else
+            QLabel::mouseReleaseEvent(event);
+    }
+};
+
+// Nothing may be thrown into the event loop: an error of the caller's menu code is
+// shown like any other unhandled failure once the menu has closed.
+void ReportAfterClose(const std::exception_ptr& error) {
+    std::shared_ptr<TException> copy;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        copy = std::make_shared<TException>(ErrorMessage(failure));
+    } catch (...) {
+    }
+    QTimer::singleShot(0, qApp, [copy] { TAsDialog::ShowError(copy.get(), QString()); });
+}
+
+QPixmap BannerPicture(const QPixmap& banner, QSize area, int boxWidth) {
+    if (boxWidth < banner.width() || banner.height() > kViewHeight)
+        return banner.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return banner.copy();
+}
+} // namespace
+
+void TInternalAsDialogForm::ShowMenu(const QString& Title, TAsMenuParams* MenuParams,
+                                     TAsProc OnFinish, int ShowAfterMilliseconds) {
+    FDialogType = TAsDialogType::dtMenu;
+    lblMessage->clear();
+    lblTitle->setText(Title);
+    FMenuParams = MenuParams;
+    FOnFinish = std::move(OnFinish);
+    ApplyLook();
+    BuildMenu();
+    ShowAfter(ShowAfterMilliseconds);
+}
+
+void TInternalAsDialogForm::BuildMenu() {
+    rectTitle->resize(rectTitle->width(), kTitleHeight);
+    rectButtons->hide();
+    LayoutBox();
+    HideAllPages();
+    sbInputControls->show();
+    ArrangeBox();
+
+    QWidget* page = InputPage();
+    // The pages are hidden until shown, so their viewports have not been laid out yet.
+    const int pageWidth = sbInputControls->maximumViewportSize().width();
+    const TAsMenuParams empty;
+    const TAsMenuParams& menu = FMenuParams ? *FMenuParams : empty;
+
+    if (menu.Icon)
+        imgIcon->setPixmap(menu.Icon->copy());
+
+    // Y counts the box's height as designed; `stack` is where the next control that
+    // stacks from the top goes.
+    int Y = 0;
+    int stack = 0;
+
+    if (!menu.BannerText.trimmed().isEmpty()) {
+        auto* headline = new TMenuHeadline(menu.BannerText, page);
+        headline->setObjectName(QStringLiteral("lblBannerText"));
+        headline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        headline->setWordWrap(true);
+        QFont font = FormFont(true);
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() + 2);
+        else
+            font.setPixelSize(font.pixelSize() + 2);
+        headline->setFont(font);
+        QPalette palette = headline->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(menu.BannerTextColor));
+        headline->setPalette(palette);
+        if (menu.BannerTextClick) {
+            headline->OnTap = [this] {
+                BannerTextClicked();
+            };
+            headline->setCursor(Qt::PointingHandCursor);
+        }
+        const int height = headline->heightForWidth(pageWidth);
+        headline->setGeometry(0, stack, pageWidth, height);
+        stack += height;
+        Y = height + 2;
+    }
+
+    switch (menu.ViewStyle) {
+    case TAsMenuViewStyle::vsBanner:
+        if (menu.Banner && menu.Banner->width() >= 1) {
+            try {
+                auto* banner = new QLabel(page);
+                banner->setObjectName(QStringLiteral("imgBanner"));
+                banner->setAlignment(Qt::AlignCenter);
+                banner->setGeometry(0, stack, pageWidth, kViewHeight);
+                banner->setPixmap(
+                    BannerPicture(*menu.Banner, banner->size(), rectMessageBox->width()));
+                stack += kViewHeight + kViewBottomMargin;
+                Y += kViewHeight + kViewBottomMargin;
+            } catch (...) {
+                // A banner that cannot be shown is left out.
+            }
+        }
+        break;
+    case TAsMenuViewStyle::vsChart: {
+        auto* series = new QBarSeries;
+        for (int i = 0; i < menu.ChartValues().Count(); ++i) {
+            const TAsChartValue& value = menu.ChartValues().Items(i);
+            // One set per bar: a set has one colour, and its label names the bar.
+            auto* bar = new QBarSet(value.Text);
+            bar->append(value.Value);
+            bar->setColor(QColor::fromRgba(value.Color));
+            series->append(bar);
+        }
+        auto* chart = new QChart;
+        chart->addSeries(series);
+        chart->createDefaultAxes();
+        chart->setBackgroundBrush(QColor::fromRgba(kWhite));
+        chart->legend()->setAlignment(Qt::AlignBottom);
+        auto* view = new QChartView(chart, page);
+        view->setObjectName(QStringLiteral("chartMenu"));
+        view->setBackgroundBrush(QColor::fromRgba(kWhite));
+        view->setRenderHint(QPainter::Antialiasing);
+        view->setGeometry(0, stack, pageWidth, kViewHeight);
+        stack += kViewHeight + kViewBottomMargin;
+        Y += kViewHeight + kViewBottomMargin;
+        break;
+    }
+    case TAsMenuViewStyle::vsBrowser: {
+        QWidget* browser = TAsMenuWebView::Create(page, menu.Url);
+        browser->setObjectName(QStringLiteral("webMenu"));
+        browser->setGeometry(0, Y, pageWidth - 5, kBrowserHeight);
+        Y += kBrowserHeight + 25;
+        break;
+    }
+    case TAsMenuViewStyle::vsNone:
+        break;
+    }
+
+    const QRgb darkColor = FDarkThemeColor;
+    for (int i = 0; i < menu.Count(); ++i) {
+        const TAsMenuParam& entry = menu.Items(i);
+        auto* button = new TAsButton(page);
+        button->setObjectName(QStringLiteral("btnMenuEntry%1").arg(i));
+        button->SetText(entry.Name);
+        button->setProperty("tagString", entry.TagString);
+        button->setProperty("tagObject", QVariant::fromValue(entry.TagObject.data()));
+        button->setProperty("tag", i);
+        connect(button, &TAsButton::Clicked, this, [this, button] { MenuEntryClicked(button); });
+
+        if (FDarkTheme && entry.TintColor == darkColor)
+            button->SetInvertGlyph(entry.AutoInvertImage);
+        if (menu.Images && entry.Glyph.width() < 1) {
+            button->SetImages(menu.Images);
+            button->SetImageIndex(entry.ImageIndex);
+        } else if (entry.Glyph.width() > 1) {
+            button->SetGlyph(entry.Glyph);
+            button->SetGlyphPosition(TAsGlyphPosition::gpLeft);
+        }
+        button->SetThemeStyle(entry.Style);
+
+        if (menu.ViewStyle == TAsMenuViewStyle::vsBrowser) {
+            button->setGeometry(kEntrySide, Y, pageWidth - 2, kEntryHeight);
+        } else {
+            button->setGeometry(kEntrySide, stack + kEntryTop, pageWidth - 2 * kEntrySide,
+                                kEntryHeight);
+            stack += kEntryTop + kEntryHeight + kEntryBottom;
+        }
+
+        button->SetColor(entry.TintColor);
+        button->SetPressEffect(FPressEffect);
+        button->SetTextFont(FormFont(true));
+        if (button->Color() == kWhite)
+            button->SetColor(FColor);
+        if (FDarkTheme) {
+            button->SetThemeStyle(TAsButtonStyle::bsSolid);
+            button->SetColor(darkColor);
+            button->SetInvertGlyph(entry.AutoInvertImage);
+        }
+        Y += kEntryStep;
+    }
+
+    int contentHeight = stack;
+    for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        contentHeight = std::max(contentHeight, child->geometry().bottom() + 1);
+    page->resize(pageWidth, contentHeight);
+
+    rectMessageBox->resize(rectMessageBox->width(), Y + rectTitle->height() + 6);
+    CenterBox();
+    ArrangeBox();
+}
+
+void TInternalAsDialogForm::MenuEntryClicked(TAsButton* button) {
+    hide();
+    std::exception_ptr error;
+    try {
+        // Copied first: a callback may change the menu it came from.
+        const TAsMenuParam& entry = FMenuParams->Items(button->property("tag").toInt());
+        const TAsProc onClick = entry.OnClick;
+        const TAsSenderProc onClickWithSender = entry.OnClickWithSender;
+        const bool showMessage = entry.ShowMessagOnClick;
+        const QString messageText = entry.MessageText;
+        if (onClick)
+            onClick();
+        if (onClickWithSender)
+            onClickWithSender(button);
+        if (showMessage)
+            TAsDialog::ShowMessage(messageText, QStringLiteral("OK"), 0);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    CloseFromEvent(mrOk);
+    if (error)
+        ReportAfterClose(error);
+}
+
+void TInternalAsDialogForm::BannerTextClicked() {
+    hide();
+    std::exception_ptr error;
+    try {
+        const TAsProc onTap = FMenuParams->BannerTextClick;
+        if (onTap)
+            onTap();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    CloseFromEvent(mrOk);
+    if (error)
+        ReportAfterClose(error);
+}
