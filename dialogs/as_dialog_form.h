@@ -150,6 +150,14 @@ private:
     void DeleteSelectedListRows();
     QWidget* FindInputControl(int index) const;
     void WriteBackInputValues();
+    void ConnectInputHandlers(TAsInputParam& param, QWidget* control);
+    void ClearSearchBox(QLineEdit* box);
+    void ScanBarcode(QLineEdit* box);
+    void ClearPicture(int index);
+    // Drops every reference to the parameters, for a list freed before the host.
+    void ForgetInputParams();
+    // Reports focus-in of the input controls to FocusEntered.
+    QObject* FFocusWatcher = nullptr;
 
     // Menus (as_dialog_form_menu.cpp).
     void BuildMenu();

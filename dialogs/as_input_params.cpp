@@ -1,1 +1,137 @@
-// (filled in next)
+#include "dialogs/as_input_params.h"
+
+#include "data/exception.h"
+#include "data/field_value.h"
+#include "dialogs/as_dialog_form.h"
+
+#include <QPlainTextEdit>
+
+#include <algorithm>
+
+TAsInputListSource::~TAsInputListSource() {
+    if (!Source)
+        return;
+    // A destructor must not throw; a filter that cannot be dropped stays as it is.
+    try {
+        Source->SetFilter(QString());
+        Source->SetFiltered(false);
+    } catch (...) {
+    }
+}
+
+TAsInputParam::TAsInputParam()
+    : ListSource(std::make_unique<TAsInputListSource>()),
+      FillControl(std::make_unique<TAsControlFillParam>()) {}
+
+TAsInputParam::~TAsInputParam() = default;
+
+int TAsInputParam::TagValue() const {
+    bool ok = false;
+    const int value = Tag.toInt(&ok);
+    return ok ? value : 0;
+}
+
+TAsInputParams::~TAsInputParams() = default;
+
+TAsInputParam& TAsInputParams::Add() {
+    FItems.push_back(std::make_unique<TAsInputParam>());
+    return *FItems.back();
+}
+
+TAsInputParam& TAsInputParams::Items(int index) const {
+    if (index < 0 || index >= Count())
+        throw TException(QStringLiteral("Input parameter index %1 is out of range (%2 parameters)")
+                             .arg(index)
+                             .arg(Count()));
+    return *FItems[size_t(index)];
+}
+
+TAsInputParam* TAsInputParams::ItemByName(const QString& name) const {
+    for (const auto& item : FItems)
+        if (item->Name == name)
+            return item.get();
+    return nullptr;
+}
+
+TAsInputParam* TAsInputParams::SelectedRadioButton() const {
+    for (const auto& item : FItems)
+        if (item->ParamType == TAsInputParamType::ipRadioButton && item->Value.toBool())
+            return item.get();
+    return nullptr;
+}
+
+QList<TAsInputParam*> TAsInputParams::SelectedCheckBoxes() const {
+    QList<TAsInputParam*> result;
+    for (const auto& item : FItems)
+        if (item->ParamType == TAsInputParamType::ipCheckBox && item->Value.toBool())
+            result.append(item.get());
+    return result;
+}
+
+namespace {
+
+bool IsTextLike(TAsInputParamType type) {
+    switch (type) {
+    case TAsInputParamType::ipText:
+    case TAsInputParamType::ipSearchBox:
+    case TAsInputParamType::ipFloat:
+    case TAsInputParamType::ipDoubleFloat:
+    case TAsInputParamType::ipDoubleText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// For a panel with two named fields: the other field when the first one holds the
+// focus, else the first one; none when the panel has no such fields.
+QWidget* PanelFieldToFocus(const TAsInputParam& target, const QString& prefix) {
+    auto* first = target.Control->findChild<QWidget*>(prefix + target.Name);
+    if (!first)
+        return nullptr;
+    if (first == target.SubControl)
+        return target.Control->findChild<QWidget*>(prefix + target.Name2);
+    return first;
+}
+
+} // namespace
+
+void TAsInputParams::NextFocus() {
+    std::vector<TAsInputParam*> candidates;
+    for (const auto& item : FItems)
+        if (IsTextLike(item->ParamType))
+            candidates.push_back(item.get());
+    auto focused = std::find_if(candidates.begin(), candidates.end(),
+                                [](const TAsInputParam* p) { return p->IsFocused; });
+    if (focused == candidates.end())
+        return;
+    auto next = std::next(focused);
+    TAsInputParam& target = next == candidates.end() ? **focused : **next;
+    if (!target.Control)
+        return;
+    QWidget* toFocus = PanelFieldToFocus(target, QStringLiteral("txt"));
+    if (!toFocus)
+        toFocus = PanelFieldToFocus(target, QStringLiteral("edt"));
+    if (!toFocus && target.ParamType == TAsInputParamType::ipText)
+        toFocus = target.Control->findChild<QPlainTextEdit*>();
+    if (!toFocus)
+        toFocus = target.Control;
+    toFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void TAsInputParams::AcceptAndClose() {
+    if (FItems.empty())
+        return;
+    for (QObject* parent = FItems.front()->Control.data(); parent; parent = parent->parent())
+        if (auto* host = qobject_cast<TInternalAsDialogForm*>(parent)) {
+            host->CloseDialog(mrOk);
+            return;
+        }
+}
+
+QString TAsInputParams::ToCommaSeperatedValues() const {
+    QString result;
+    for (const auto& item : FItems)
+        result += FieldValue::ToText(item->Value);
+    return result;
+}

@@ -1,0 +1,151 @@
+#include "dialogs/as_input_controls.h"
+
+#include "data/data_set.h"
+#include "data/field_value.h"
+#include "dialogs/as_input_params.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryFile>
+
+QString InputCaptionText(const QString& name) {
+    QString caption;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.toLower() != c)
+            caption += QLatin1Char(' ');
+        caption += i == 0 ? c : c.toLower();
+    }
+    return caption;
+}
+
+QDate InputDateValue(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+        return date;
+    }
+    default:
+        return {};
+    }
+}
+
+void SetInputFont(QWidget* control, const QFont& font, QRgb textColor) {
+    control->setFont(font);
+    if (textColor == 0)
+        return;
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(textColor));
+    palette.setColor(QPalette::Text, QColor::fromRgba(textColor));
+    palette.setColor(QPalette::ButtonText, QColor::fromRgba(textColor));
+    control->setPalette(palette);
+}
+
+void SetInitialText(QLineEdit* box, const QVariant& value, bool selectAll) {
+    if (value.isNull())
+        return;
+    box->setText(FieldValue::ToText(value));
+    box->end(false);
+    if (selectAll)
+        box->selectAll();
+}
+
+void SetInitialText(QPlainTextEdit* box, const QVariant& value, bool selectAll) {
+    if (value.isNull())
+        return;
+    box->setPlainText(FieldValue::ToText(value));
+    box->moveCursor(QTextCursor::End);
+    if (selectAll)
+        box->selectAll();
+}
+
+namespace {
+
+// Visits every record of a list source: reopened, so that it shows current data.
+template <typename Visit> void ForEachSourceRecord(TDataSet& source, Visit visit) {
+    source.Close();
+    source.Open();
+    source.Last();
+    source.First();
+    const int count = source.RecordCount();
+    for (int recNo = 1; recNo <= count; ++recNo) {
+        source.SetRecNo(recNo);
+        visit();
+    }
+}
+
+} // namespace
+
+void FillComboEntries(QComboBox* combo, const TAsInputParam& param) {
+    const TAsInputListSource& listSource = *param.ListSource;
+    if (listSource.Source) {
+        TDataSet& source = *listSource.Source;
+        const QString displayField = listSource.DisplayField.toString();
+        const QString keyField = listSource.KeyField.toString();
+        ForEachSourceRecord(source, [&] {
+            combo->addItem(source.FieldByName(displayField).AsString(),
+                           source.FieldByName(keyField).AsString());
+        });
+        return;
+    }
+    const bool keyed = param.TagValue() == 1;
+    for (const QString& line : param.Items) {
+        if (!keyed) {
+            combo->addItem(line, line);
+            continue;
+        }
+        const QStringList parts = line.split(QLatin1Char('|'));
+        if (line.isEmpty())
+            combo->addItem(line, line);
+        else
+            combo->addItem(parts.size() > 1 ? parts.at(1) : parts.at(0), parts.at(0));
+    }
+}
+
+void FillListRows(QListWidget* list, const TAsInputParam& param) {
+    auto addRow = [list](const QString& text, const QVariant& key) {
+        auto* row = new QListWidgetItem(text, list);
+        row->setData(kInputKeyRole, key);
+        row->setSizeHint(QSize(0, 48));
+    };
+    const TAsInputListSource& listSource = *param.ListSource;
+    if (listSource.Source) {
+        TDataSet& source = *listSource.Source;
+        const QString displayField = listSource.DisplayField.toString();
+        const QString keyField = listSource.KeyField.toString();
+        ForEachSourceRecord(source, [&] {
+            addRow(source.FieldByName(displayField).AsString(),
+                   source.FieldByName(keyField).AsString());
+        });
+        return;
+    }
+    for (const QString& line : param.Items)
+        addRow(line, QVariant());
+}
+
+QByteArray JpegBytes(const QImage& picture) {
+    if (picture.isNull() || picture.width() == 0)
+        return {};
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/stikora-picture-XXXXXX.jpg"));
+    if (!file.open())
+        return {};
+    const QString path = file.fileName();
+    file.close();
+    // The name's ending selects the JPEG writer.
+    if (!picture.save(path))
+        return {};
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly))
+        return {};
+    return written.readAll();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QVariant>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QWidget;
+class TAsInputParam;
+
+// Helpers of the input form's controls, shared by building, validation and write-back.
+
+// Role of a list row's key (its "ID" data) and of a combo entry's key.
+constexpr int kInputKeyRole = Qt::UserRole;
+constexpr QRgb kInputSilver = 0xFFC0C0C0;
+
+// A parameter's caption: a blank before every upper-case letter, all but the first
+// character in lower case ("PrintCount" -> " Print count").
+QString InputCaptionText(const QString& name);
+
+// The date held by a value: a QDate, the date of a QDateTime, or ISO text. Invalid when
+// the value holds none of these.
+QDate InputDateValue(const QVariant& value);
+
+// Font and, when `textColor` is not 0, the text colour of a control.
+void SetInputFont(QWidget* control, const QFont& font, QRgb textColor = 0);
+
+// Initial text of a box: empty for a null value; the caret after the last character,
+// everything selected when `selectAll`.
+void SetInitialText(QLineEdit* box, const QVariant& value, bool selectAll);
+void SetInitialText(QPlainTextEdit* box, const QVariant& value, bool selectAll);
+
+// Entries of a combo box from its list source or its Items lines (keyed when Tag is 1).
+// A list source that cannot be read raises its error.
+void FillComboEntries(QComboBox* combo, const TAsInputParam& param);
+// Rows of a list from its list source or its Items lines.
+void FillListRows(QListWidget* list, const TAsInputParam& param);
+
+// JPEG bytes of a picture, encoded through a temporary ".jpg" file that is removed
+// afterwards; empty for an empty picture.
+QByteArray JpegBytes(const QImage& picture);
