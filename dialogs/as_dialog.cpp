@@ -26,7 +26,7 @@ TInternalAsDialogForm* TAsDialog::CreateHost() {
         host->SetStyleBook(StyleBook);
     host->SetFontSize(FontSize);
     host->SetShadows(Shadows);
-    host->SetBackground(Background);
+    host->SetBackground(Background.isNull() ? QPixmap() : QPixmap::fromImage(Background));
     host->SetDarkTheme(DarkTheme);
     host->SetDarkThemeColor(DarkThemeColor);
     host->SetTransparent(Transparent);

@@ -21,7 +21,8 @@ public:
     static inline TAsPressEffect PressEffect = TAsPressEffect::peShadow;
     static inline int FontSize = 0;
     static inline bool Shadows = false;
-    static inline QPixmap Background;
+    // A QImage, not a pixmap: statics exist before the application does.
+    static inline QImage Background;
     static inline bool Transparent = false;
     // The window the dialogs cover; none: each dialog is a window of its own.
     static inline QPointer<QWidget> ApplicationWindow;

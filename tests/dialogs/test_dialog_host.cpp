@@ -1,0 +1,345 @@
+// The dialog host seen from the facade: what a person sees in the box and what the
+// callers receive, for the message, question and error dialogs and the life cycle.
+#include "data/exception.h"
+#include "dialogs/as_dialog.h"
+#include "dialogs/as_rectangle.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(TAsDialogStyle)
+Q_DECLARE_METATYPE(TAsButtonStyle)
+
+class TestDialogHost : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void MessageShowsTrimmedTextUnderInfo();
+    void MessageWaitsForItsDelay();
+    void ErrorTexts_data();
+    void ErrorTexts();
+    void QuestionReportsTheButton_data();
+    void QuestionReportsTheButton();
+    void BackWithKeyboardOnlyClosesTheKeyboard();
+    void TitleContrast_data();
+    void TitleContrast();
+    void DialogStyleGivesButtonStyles_data();
+    void DialogStyleGivesButtonStyles();
+    void DarkThemeColoursTheBox();
+    void BoxWidthFollowsTheWindow();
+    void KeyboardSlidesTheBox();
+    void FullScreenBoxFillsTheWindow();
+    void ThrowingCallbackStillFinishes();
+    void SelfDestructionAfterItsDelay();
+    void DimLayerTapOnlyRecentres();
+
+private:
+    TInternalAsDialogForm* Host() const;
+    template <typename T> T* Part(const char* name) const {
+        return Host() ? Host()->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    void Show(QSize size = {400, 800});
+
+    std::unique_ptr<QWidget> FWindow;
+};
+
+namespace {
+QRgb TextColorOf(QWidget* label) {
+    return label->palette().color(QPalette::WindowText).rgba();
+}
+
+QString ManyLines(int count) {
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    return lines.join(QLatin1Char('\n'));
+}
+} // namespace
+
+void TestDialogHost::init() {
+    TAsDialog::Color = 0xFF4682B4;
+    TAsDialog::DarkTheme = false;
+    TAsDialog::DarkThemeColor = 0x00000000;
+    TAsDialog::DialogStyle = TAsDialogStyle::dsStroke;
+    TAsDialog::FullScreen = false;
+    TAsDialog::FontSize = 11;
+    FWindow = std::make_unique<QWidget>();
+    Show();
+    TAsDialog::ApplicationWindow = FWindow.get();
+}
+
+void TestDialogHost::cleanup() {
+    FWindow.reset();
+}
+
+void TestDialogHost::Show(QSize size) {
+    FWindow->resize(size);
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+}
+
+TInternalAsDialogForm* TestDialogHost::Host() const {
+    return FWindow->findChild<TInternalAsDialogForm*>();
+}
+
+void TestDialogHost::MessageShowsTrimmedTextUnderInfo() {
+    TAsDialog::ShowMessage(QStringLiteral("  Label printed.  "), QStringLiteral("OK"), 0);
+    QVERIFY(Host());
+    QVERIFY(Host()->isVisible());
+    QCOMPARE(Host()->DialogType(), TAsDialogType::dtMessage);
+    QCOMPARE(Part<QLabel>("lblTitle")->text(), QStringLiteral("Info"));
+    QCOMPARE(Part<QLabel>("lblMessage")->text(), QStringLiteral("Label printed."));
+    auto* ok = Part<TAsButton>("btnOK");
+    auto* bar = Part<QWidget>("rectButtons");
+    QVERIFY(ok->isVisible());
+    QVERIFY(!Part<TAsButton>("btnCancel")->isVisible());
+    QCOMPARE(ok->Text(), QStringLiteral("OK"));
+    QCOMPARE(ok->width(), bar->width() / 2);
+    QVERIFY(qAbs(ok->geometry().center().x() - bar->width() / 2) <= 1);
+    QVERIFY(Part<QWidget>("sbMessage")->isVisible());
+    QVERIFY(!Part<QWidget>("sbInputControls")->isVisible());
+    // The box sits inside the window.
+    const QRect box = Part<QWidget>("rectMessageBox")->geometry();
+    QVERIFY(Host()->rect().contains(box));
+}
+
+void TestDialogHost::MessageWaitsForItsDelay() {
+    QElapsedTimer clock;
+    clock.start();
+    TAsDialog::ShowMessage(QStringLiteral("Later"), QStringLiteral("OK"), 500);
+    QVERIFY(Host());
+    QVERIFY(!Host()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Host()->isVisible(), 3000);
+    QVERIFY(clock.elapsed() >= 490);
+}
+
+void TestDialogHost::ErrorTexts_data() {
+    QTest::addColumn<bool>("withException");
+    QTest::addColumn<QString>("methodName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty name") << true << QString() << "Error" << "Printer is off";
+    QTest::newRow("blank name") << true << "   " << "Error" << "Printer is off";
+    QTest::newRow("name kept untrimmed")
+        << true << " PrintLabel " << " PrintLabel " << "Printer is off";
+    QTest::newRow("no exception")
+        << false << "Save" << "Save" << "An exception thrown but exceptionObject is nil";
+}
+
+void TestDialogHost::ErrorTexts() {
+    QFETCH(bool, withException);
+    QFETCH(QString, methodName);
+    const TException error(QStringLiteral("  Printer is off \r\n"));
+    TAsDialog::ShowError(withException ? &error : nullptr, methodName, QStringLiteral("OK"), 0);
+    QVERIFY(Host());
+    QTEST(Part<QLabel>("lblTitle")->text(), "title");
+    QTEST(Part<QLabel>("lblMessage")->text(), "text");
+    QCOMPARE(TextColorOf(Part<QLabel>("lblMessage")), QRgb(0xFFB22222));
+    QVERIFY(!Part<TAsButton>("btnCancel")->isVisible());
+}
+
+void TestDialogHost::QuestionReportsTheButton_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("result");
+    QTest::newRow("OK") << "ok" << mrOk;
+    QTest::newRow("Cancel") << "cancel" << mrCancel;
+    QTest::newRow("Back") << "back" << mrCancel;
+}
+
+void TestDialogHost::QuestionReportsTheButton() {
+    QFETCH(QString, action);
+    QList<int> results;
+    TAsDialog::ShowDialog(
+        QStringLiteral("Delete the template?"), [&](TModalResult r) { results << r; },
+        QStringLiteral("Yes"), QStringLiteral("No"), 0);
+    QPointer<TInternalAsDialogForm> host = Host();
+    QVERIFY(host);
+    QCOMPARE(Part<QLabel>("lblTitle")->text(), QStringLiteral("?"));
+    QCOMPARE(Part<TAsButton>("btnOK")->Text(), QStringLiteral("Yes"));
+    QCOMPARE(Part<TAsButton>("btnCancel")->Text(), QStringLiteral("No"));
+    QVERIFY(Part<TAsButton>("btnCancel")->isVisible());
+    if (action == QLatin1String("ok"))
+        QTest::mouseClick(Part<TAsButton>("btnOK"), Qt::LeftButton);
+    else if (action == QLatin1String("cancel"))
+        QTest::mouseClick(Part<TAsButton>("btnCancel"), Qt::LeftButton);
+    else
+        QTest::keyClick(host.data(), Qt::Key_Escape);
+    QFETCH(int, result);
+    QCOMPARE(results, QList<int>{result});
+    QVERIFY(!host->isVisible());
+    QTRY_VERIFY(host.isNull());
+}
+
+void TestDialogHost::BackWithKeyboardOnlyClosesTheKeyboard() {
+    QList<int> results;
+    TAsDialog::ShowDialog(
+        QStringLiteral("Keep typing?"), [&](TModalResult r) { results << r; },
+        QStringLiteral("OK"), QStringLiteral("Cancel"), 0);
+    TInternalAsDialogForm* host = Host();
+    host->VirtualKeyboardShown(600);
+    QTest::keyClick(host, Qt::Key_Escape);
+    QVERIFY(results.isEmpty());
+    QVERIFY(host->isVisible());
+    QCOMPARE(QApplication::focusWidget(), Part<QWidget>("btnFocus"));
+    host->VirtualKeyboardHidden();
+    QTest::keyClick(host, Qt::Key_Back);
+    QCOMPARE(results, QList<int>{mrCancel});
+}
+
+void TestDialogHost::TitleContrast_data() {
+    QTest::addColumn<QRgb>("theme");
+    QTest::addColumn<QRgb>("title");
+    QTest::addColumn<bool>("inverted");
+    QTest::newRow("sum 384") << QRgb(0xFF808080) << QRgb(0xFFFFFFFF) << false;
+    QTest::newRow("sum 387") << QRgb(0xFF818181) << QRgb(0xFF000000) << true;
+    QTest::newRow("steel blue") << QRgb(0xFF4682B4) << QRgb(0xFFFFFFFF) << false;
+    QTest::newRow("yellow") << QRgb(0xFFFFFF00) << QRgb(0xFF000000) << true;
+}
+
+void TestDialogHost::TitleContrast() {
+    QFETCH(QRgb, theme);
+    TAsDialog::Color = theme;
+    TAsDialog::ShowMessage(QStringLiteral("Colours"), QStringLiteral("OK"), 0);
+    QCOMPARE(Part<TAsRectangle>("rectTitle")->FillColor(), theme);
+    QCOMPARE(Part<TAsButton>("btnOK")->Color(), theme);
+    QTEST(TextColorOf(Part<QLabel>("lblTitle")), "title");
+    QTEST(Part<QWidget>("imgAdd")->graphicsEffect()->isEnabled(), "inverted");
+    QTEST(Part<QWidget>("imgShare")->graphicsEffect()->isEnabled(), "inverted");
+}
+
+void TestDialogHost::DialogStyleGivesButtonStyles_data() {
+    QTest::addColumn<TAsDialogStyle>("style");
+    QTest::addColumn<TAsButtonStyle>("ok");
+    QTest::addColumn<TAsButtonStyle>("cancel");
+    QTest::newRow("stroke") << TAsDialogStyle::dsStroke << TAsButtonStyle::bsStroke
+                            << TAsButtonStyle::bsStroke;
+    QTest::newRow("solid") << TAsDialogStyle::dsSolid << TAsButtonStyle::bsSolid
+                           << TAsButtonStyle::bsSolid;
+    QTest::newRow("mix") << TAsDialogStyle::dsMix << TAsButtonStyle::bsSolid
+                         << TAsButtonStyle::bsStroke;
+}
+
+void TestDialogHost::DialogStyleGivesButtonStyles() {
+    QFETCH(TAsDialogStyle, style);
+    TAsDialog::DialogStyle = style;
+    TAsDialog::Color = 0xFF008000;
+    TAsDialog::ShowDialog(QStringLiteral("Style"), {}, QStringLiteral("OK"),
+                          QStringLiteral("Cancel"), 0);
+    auto* ok = Part<TAsButton>("btnOK");
+    auto* cancel = Part<TAsButton>("btnCancel");
+    QTEST(ok->ThemeStyle(), "ok");
+    QTEST(cancel->ThemeStyle(), "cancel");
+    // What a person sees: a solid button is filled in the theme colour, an outlined
+    // one is white with a green outline.
+    QCOMPARE(ok->FillColor() == 0xFF008000, ok->ThemeStyle() == TAsButtonStyle::bsSolid);
+    QCOMPARE(cancel->StrokeVisible(), cancel->ThemeStyle() == TAsButtonStyle::bsStroke);
+}
+
+void TestDialogHost::DarkThemeColoursTheBox() {
+    TAsDialog::DarkTheme = true;
+    TAsDialog::DarkThemeColor = 0xFF202020;
+    TAsDialog::ShowMessage(QStringLiteral("Dark"), QStringLiteral("OK"), 0);
+    QCOMPARE(Part<TAsRectangle>("rectMessageBox")->FillColor(), QRgb(0xFF202020));
+    QCOMPARE(Part<TAsRectangle>("rectButtons")->FillColor(), QRgb(0xFF202020));
+    QCOMPARE(TextColorOf(Part<QLabel>("lblMessage")), QRgb(0xFFC0C0C0));
+    // The outlined OK button shows the dark face once its style is applied.
+    QCOMPARE(Part<TAsButton>("btnOK")->FillColor(), QRgb(0xFF202020));
+}
+
+void TestDialogHost::BoxWidthFollowsTheWindow() {
+    TAsDialog::ShowMessage(QStringLiteral("Resize me"), QStringLiteral("OK"), 0);
+    auto* box = Part<QWidget>("rectMessageBox");
+    QCOMPARE(box->width(), 355);
+    QCOMPARE(box->x(), 400 / 2 - 355 / 2);
+    FWindow->resize(800, 400);
+    QTRY_COMPARE(Host()->size(), QSize(800, 400));
+    QCOMPARE(box->width(), 320);
+    QCOMPARE(box->x(), 800 / 2 - 320 / 2);
+    // The single button follows the bar.
+    QCOMPARE(Part<TAsButton>("btnOK")->width(), Part<QWidget>("rectButtons")->width() / 2);
+    // After the deferred re-layout the box is centred vertically.
+    QTRY_COMPARE(box->y(), 200 - box->height() / 2);
+}
+
+void TestDialogHost::KeyboardSlidesTheBox() {
+    TAsDialog::ShowMessage(ManyLines(24), QStringLiteral("OK"), 0);
+    TInternalAsDialogForm* host = Host();
+    auto* box = Part<QWidget>("rectMessageBox");
+    const int natural = box->height();
+    QVERIFY2(natural > 400 && natural <= 750, qPrintable(QString::number(natural)));
+    QCOMPARE(host->NaturalHeight(), natural);
+    host->VirtualKeyboardShown(600);
+    QTRY_COMPARE(box->height(), 375);
+    QCOMPARE(host->KeyboardY(), 390.0);
+    QTRY_COMPARE(box->y(), 60);
+    host->VirtualKeyboardHidden();
+    QTRY_COMPARE(box->height(), natural);
+    QTRY_COMPARE(box->y(), 400 - natural / 2);
+    auto* animation = host->findChild<QPropertyAnimation*>(QStringLiteral("animPosition"));
+    QCOMPARE(animation->duration(), 100);
+}
+
+void TestDialogHost::FullScreenBoxFillsTheWindow() {
+    TAsDialog::FullScreen = true;
+    TAsDialog::ShowMessage(QStringLiteral("Everything"), QStringLiteral("OK"), 0);
+    QCOMPARE(Part<QWidget>("rectMessageBox")->geometry(), QRect(0, 0, 400, 800));
+    QCOMPARE(Part<QWidget>("rectTitle")->height(), 50);
+    QCOMPARE(Part<TAsRectangle>("rectBackground")->FillOpacity(), 1.0);
+}
+
+void TestDialogHost::ThrowingCallbackStillFinishes() {
+    bool called = false;
+    TAsDialog::ShowDialog(
+        QStringLiteral("Throw?"),
+        [&](TModalResult) {
+            called = true;
+            throw std::runtime_error("caller failed");
+        },
+        QStringLiteral("OK"), QStringLiteral("Cancel"), 0);
+    QPointer<TInternalAsDialogForm> host = Host();
+    QTest::mouseClick(Part<TAsButton>("btnOK"), Qt::LeftButton);
+    QVERIFY(called);
+    QVERIFY(!host->isVisible());
+    auto* timer = host->findChild<QTimer*>(QStringLiteral("tmrSelfDestruct"));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 300);
+    QTRY_VERIFY(host.isNull());
+    // Nothing was reported: no other host came up.
+    QVERIFY(!Host());
+}
+
+void TestDialogHost::SelfDestructionAfterItsDelay() {
+    TAsDialog::ShowMessage(QStringLiteral("Bye"), QStringLiteral("OK"), 0);
+    QPointer<TInternalAsDialogForm> host = Host();
+    QElapsedTimer clock;
+    QTest::mouseClick(Part<TAsButton>("btnOK"), Qt::LeftButton);
+    clock.start();
+    QVERIFY(!host.isNull());
+    QTRY_VERIFY(host.isNull());
+    QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestDialogHost::DimLayerTapOnlyRecentres() {
+    TAsDialog::ShowMessage(QStringLiteral("Tap outside"), QStringLiteral("OK"), 0);
+    TInternalAsDialogForm* host = Host();
+    auto* box = Part<QWidget>("rectMessageBox");
+    QTest::mouseClick(Part<QWidget>("rectBackground"), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(host->isVisible());
+    QTRY_COMPARE(box->y(), 400 - box->height() / 2);
+}
+
+QTEST_MAIN(TestDialogHost)
+#include "test_dialog_host.moc"
