@@ -1,0 +1,79 @@
+#include "dialogs/as_dialog.h"
+#include "dialogs/as_rectangle.h"
+#include "dialogs/web/as_menu_web_engine.h"
+
+#include <QApplication>
+#include <QHttpServer>
+#include <QScrollArea>
+#include <QTest>
+#include <QWebEngineView>
+
+// A browser menu with the QtWebEngine view, loading a page from a local server.
+class TTestMenuBrowser : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void BrowserLoadsUrlAboveEntries();
+
+private:
+    QWidget* FWindow = nullptr;
+    QHttpServer FServer;
+    quint16 FPort = 0;
+};
+
+void TTestMenuBrowser::initTestCase() {
+    FServer.route(QStringLiteral("/help"), [] {
+        return QStringLiteral("<html><head><title>Label help</title></head>"
+                              "<body>How to print a label</body></html>");
+    });
+    FPort = FServer.listen(QHostAddress::LocalHost, 0);
+    QVERIFY(FPort != 0);
+    InstallAsMenuWebEngine();
+    FWindow = new QWidget;
+    FWindow->resize(400, 800);
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow));
+    TAsDialog::ApplicationWindow = FWindow;
+    TAsDialog::FontSize = 11;
+}
+
+void TTestMenuBrowser::cleanupTestCase() {
+    delete FWindow;
+}
+
+void TTestMenuBrowser::BrowserLoadsUrlAboveEntries() {
+    auto* menu = new TAsMenuParams;
+    menu->AutoDispose = true;
+    menu->ViewStyle = TAsMenuViewStyle::vsBrowser;
+    menu->Url = QStringLiteral("http://127.0.0.1:%1/help").arg(FPort);
+    menu->Add().Name = QStringLiteral("Print");
+    bool finished = false;
+    TAsDialog::ShowMenu(QStringLiteral("Help"), menu, [&finished] { finished = true; });
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    QVERIFY(host);
+    QPointer<TInternalAsDialogForm> watch = host;
+    auto* view = host->findChild<QWebEngineView*>(QStringLiteral("webMenu"));
+    QVERIFY(view);
+    const int pageWidth = host->sbInputControls->viewport()->width();
+    QCOMPARE(view->geometry(), QRect(0, 0, pageWidth - 5, 170));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Label help"), 30000);
+    QCOMPARE(view->url(), QUrl(menu->Url));
+    QCOMPARE(host->rectMessageBox->height(), 170 + 25 + 52 + 36 + 6);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(finished);
+    QTRY_VERIFY(watch.isNull());
+}
+
+int main(int argc, char** argv) {
+    // QtWebEngine's requirements, before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    TTestMenuBrowser test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_menu_browser.moc"
