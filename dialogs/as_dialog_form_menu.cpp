@@ -218,14 +218,22 @@ void TInternalAsDialogForm::BuildMenu() {
         Y += kEntryStep;
     }
 
+    const QList<QWidget*> built =
+        page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     int contentHeight = stack;
-    for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QWidget* child : built)
         contentHeight = std::max(contentHeight, child->geometry().bottom() + 1);
-    page->resize(pageWidth, contentHeight);
 
     rectMessageBox->resize(rectMessageBox->width(), Y + rectTitle->height() + 6);
     CenterBox();
     ArrangeBox();
+
+    // A box capped to the window shows a scroll bar, which narrows the page.
+    const int shownWidth = sbInputControls->maximumViewportSize().width();
+    if (shownWidth != pageWidth)
+        for (QWidget* child : built)
+            child->resize(child->width() + shownWidth - pageWidth, child->height());
+    page->resize(shownWidth, contentHeight);
 }
 
 void TInternalAsDialogForm::MenuEntryClicked(TAsButton* button) {

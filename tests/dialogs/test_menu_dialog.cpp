@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void EntriesStackInListOrder_data();
     void EntriesStackInListOrder();
     void EntryLook();
+    void LongMenuScrolls();
     void TintColor_data();
     void TintColor();
     void EntryPicture_data();
@@ -198,6 +200,25 @@ void TTestMenuDialog::EntryLook() {
     QCOMPARE(button->PressEffect(), TAsPressEffect::peGlow);
     QVERIFY(button->TextFont().bold());
     QCOMPARE(button->TextFont().pointSize(), 11);
+}
+
+void TTestMenuDialog::LongMenuScrolls() {
+    QStringList names;
+    for (int i = 0; i < 20; ++i)
+        names << QStringLiteral("Entry %1").arg(i);
+    TInternalAsDialogForm* host = ShowMenu(NewMenu(names));
+    // 20 x 52 + 42 does not fit into 800: capped, with a scroll bar.
+    QCOMPARE(host->rectMessageBox->height(), 800 - 70);
+    QScrollBar* bar = host->sbInputControls->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    const int viewportWidth = host->sbInputControls->viewport()->width();
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(Entry(host, i)->geometry().right() < viewportWidth);
+    TAsButton* last = Entry(host, names.size() - 1);
+    bar->setValue(bar->maximum());
+    const QPoint shown = last->mapTo(host->sbInputControls->viewport(), QPoint(0, 0));
+    QVERIFY(host->sbInputControls->viewport()->rect().contains(
+        QRect(shown, last->size()).adjusted(0, 0, -1, -1)));
 }
 
 void TTestMenuDialog::TintColor_data() {
