@@ -149,7 +149,22 @@ void TInternalAsDialogForm::InputQuery(const QString& Title, TAsInputParams* aPa
     FOnFinish = std::move(OnFinish);
     ApplyLook();
     FInputParams = aParams;
-    FOnAcceptInputQuery = std::move(OnAccept);
+    if (OnAccept) {
+        // A list the caller keeps may be freed by the caller from OnAccept on, so the
+        // host lets go of it as soon as OnAccept has run, however it ends.
+        const bool owned = aParams && aParams->AutoDispose;
+        FOnAcceptInputQuery = [this, owned, OnAccept = std::move(OnAccept)](bool accepted) {
+            struct TRelease {
+                TInternalAsDialogForm* Host;
+                bool Owned;
+                ~TRelease() {
+                    if (!Owned)
+                        Host->ForgetInputParams();
+                }
+            } release{this, owned};
+            OnAccept(accepted);
+        };
+    }
     try {
         BuildInputControls();
     } catch (...) {

@@ -59,7 +59,7 @@ std::optional<double> TAsNumberEdit::Value() const {
     const double value = text().trimmed().toDouble(&ok);
     if (!ok)
         return std::nullopt;
-    return value;
+    return qBound(FMin, value, FMax);
 }
 
 QString TAsNumberEdit::FormatValue(double value) const {

@@ -17,7 +17,7 @@ public:
     int Decimals() const { return FDecimals; }
     void SetDecimals(int value);
 
-    // None while the text is empty or not a number.
+    // None while the text is empty or not a number; else clamped to the range.
     std::optional<double> Value() const;
     // Shows the value clamped to the range, with Decimals decimals.
     void SetValue(double value);

@@ -1,0 +1,199 @@
+// Focus on input forms: the first focus, which parameter holds the focus, Enter moving
+// to the next text-like input, and the delayed notice of typing.
+#include "dialogs/controls/as_number_edit.h"
+#include "test_input_fixture.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+using enum TAsInputParamType;
+
+class TestInputFocus : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { F.SetUp(); }
+    void cleanup() { F.TearDown(); }
+
+    void FirstFocusGoesToTheMarkedParameter();
+    void FocusMarksItsParameter();
+    void EnterMovesToTheNextTextLikeInput_data();
+    void EnterMovesToTheNextTextLikeInput();
+    void EnterInALastDoublePanelAlternatesItsFields();
+    void TypingIsReportedOnceASecondAfterItStarts_data();
+    void TypingIsReportedOnceASecondAfterItStarts();
+    void ComboAndListReportAtOnce();
+    void ClosingDropsAPendingNotice();
+
+private:
+    QWidget* Focused() const { return QApplication::focusWidget(); }
+    TAsInputParam& Add(TAsInputParamType kind, const QString& name) {
+        TAsInputParam& param = F.Params().Add();
+        param.ParamType = kind;
+        param.Name = name;
+        param.Name2 = name + QStringLiteral("2");
+        return param;
+    }
+
+    TInputFormFixture F;
+};
+
+void TestInputFocus::FirstFocusGoesToTheMarkedParameter() {
+    Add(ipSearchBox, QStringLiteral("Code"));
+    Add(ipText, QStringLiteral("Notes")).IsFocused = true;
+    F.Open();
+    auto* memo = F.Control(QStringLiteral("ctlQFrame1"))->findChild<QPlainTextEdit*>();
+    QTRY_COMPARE(Focused(), memo);
+    QVERIFY(F.Params()[1].IsFocused);
+    QVERIFY(!F.Params()[0].IsFocused);
+    QCOMPARE(F.Params()[1].SubControl.data(), memo);
+}
+
+void TestInputFocus::FocusMarksItsParameter() {
+    Add(ipSearchBox, QStringLiteral("Code"));
+    Add(ipInteger, QStringLiteral("Count"));
+    Add(ipDoubleFloat, QStringLiteral("Width"));
+    F.Open();
+    auto* count = F.Control(QStringLiteral("ctlTAsNumberEdit1"));
+    count->setFocus();
+    QTRY_VERIFY(F.Params()[1].IsFocused);
+    QCOMPARE(F.Params()[1].SubControl.data(), count);
+    auto* height = F.Control(QStringLiteral("txtWidth2"));
+    height->setFocus();
+    QTRY_VERIFY(F.Params()[2].IsFocused);
+    QVERIFY(!F.Params()[1].IsFocused);
+    QCOMPARE(F.Params()[2].SubControl.data(), height);
+}
+
+void TestInputFocus::EnterMovesToTheNextTextLikeInput_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    // Code (search box), Count (integer, skipped), Notes (text), Price (float).
+    QTest::newRow("skips the whole number") << "ctlQLineEdit0"
+                                            << "memNotes";
+    QTest::newRow("into the next box") << "memNotes"
+                                       << "ctlTAsNumberEdit3";
+    QTest::newRow("last stays") << "ctlTAsNumberEdit3"
+                                << "ctlTAsNumberEdit3";
+}
+
+void TestInputFocus::EnterMovesToTheNextTextLikeInput() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    Add(ipSearchBox, QStringLiteral("Code"));
+    Add(ipInteger, QStringLiteral("Count"));
+    Add(ipText, QStringLiteral("Notes"));
+    Add(ipFloat, QStringLiteral("Price"));
+    F.Open();
+    auto find = [&](const QString& name) {
+        return name == QLatin1String("memNotes")
+                   ? F.Control(QStringLiteral("ctlQFrame2"))->findChild<QPlainTextEdit*>()
+                   : F.Control(name);
+    };
+    QWidget* start = find(from);
+    QWidget* target = find(to);
+    QVERIFY(start && target);
+    start->setFocus();
+    QTRY_COMPARE(Focused(), start);
+    QTest::keyClick(start, Qt::Key_Return);
+    QTRY_COMPARE(Focused(), target);
+}
+
+void TestInputFocus::EnterInALastDoublePanelAlternatesItsFields() {
+    Add(ipSearchBox, QStringLiteral("Code"));
+    Add(ipDoubleFloat, QStringLiteral("Width"));
+    F.Open();
+    QWidget* code = F.Control(QStringLiteral("ctlQLineEdit0"));
+    QWidget* first = F.Control(QStringLiteral("txtWidth"));
+    QWidget* second = F.Control(QStringLiteral("txtWidth2"));
+    code->setFocus();
+    QTRY_COMPARE(Focused(), code);
+    QTest::keyClick(code, Qt::Key_Return);
+    QTRY_COMPARE(Focused(), first);
+    QTest::keyClick(first, Qt::Key_Return);
+    QTRY_COMPARE(Focused(), second);
+    QTest::keyClick(second, Qt::Key_Return);
+    QTRY_COMPARE(Focused(), first);
+}
+
+void TestInputFocus::TypingIsReportedOnceASecondAfterItStarts_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("search box") << int(ipSearchBox) << "ctlQLineEdit0"
+                                << "ab";
+    QTest::newRow("number box") << int(ipInteger) << "ctlTAsNumberEdit0"
+                                << "12";
+    QTest::newRow("double text") << int(ipDoubleText) << "edtSize2"
+                                 << "|ab";
+}
+
+void TestInputFocus::TypingIsReportedOnceASecondAfterItStarts() {
+    QFETCH(int, kind);
+    QFETCH(QString, field);
+    QFETCH(QString, reported);
+    TAsInputParam& param = Add(TAsInputParamType(kind), QStringLiteral("Size"));
+    QStringList texts;
+    param.OnTextChange = [&](const QString& text) {
+        texts << text;
+    };
+    F.Open();
+    QWidget* box = F.Control(field);
+    QVERIFY(box);
+    auto* timer = F.Host()->tmrSearchBox;
+    const QString typed = kind == int(ipInteger) ? QStringLiteral("12") : QStringLiteral("ab");
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(box, typed.at(0).toLatin1());
+    QVERIFY(timer->isActive());
+    QTRY_VERIFY(timer->remainingTime() < 700);
+    // A later keystroke does not push the notice back.
+    QTest::keyClick(box, typed.at(1).toLatin1());
+    QVERIFY(timer->remainingTime() < 700);
+    QVERIFY(texts.isEmpty());
+    QTRY_COMPARE(texts.size(), 1);
+    QVERIFY(clock.elapsed() >= 1000);
+    QCOMPARE(texts.first(), reported);
+    QVERIFY(!timer->isActive());
+}
+
+void TestInputFocus::ComboAndListReportAtOnce() {
+    TAsInputParam& combo = Add(ipComboBox, QStringLiteral("Unit"));
+    combo.Items = {QStringLiteral("Piece"), QStringLiteral("Box")};
+    TAsInputParam& list = Add(ipListView, QStringLiteral("Rows"));
+    list.Items = {QStringLiteral("r1"), QStringLiteral("r2")};
+    QStringList texts;
+    combo.OnTextChange = [&](const QString& text) {
+        texts << QStringLiteral("combo ") + text;
+    };
+    list.OnTextChange = [&](const QString& text) {
+        texts << QStringLiteral("list ") + text;
+    };
+    F.Open();
+    F.Control<QComboBox>(QStringLiteral("ctlQComboBox0"))->setCurrentIndex(1);
+    auto* rows = F.Control<QListWidget>(QStringLiteral("ctlQListWidget1"));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualItemRect(rows->item(1)).center());
+    QCOMPARE(texts, QStringList({QStringLiteral("combo Box"), QStringLiteral("list r2")}));
+}
+
+void TestInputFocus::ClosingDropsAPendingNotice() {
+    TAsInputParam& param = Add(ipSearchBox, QStringLiteral("Search"));
+    int calls = 0;
+    param.OnTextChange = [&](const QString&) {
+        ++calls;
+    };
+    F.Open();
+    QTest::keyClick(F.Control(QStringLiteral("ctlQLineEdit0")), 'a');
+    QPointer<TInternalAsDialogForm> host = F.Host();
+    host->CloseDialog(mrCancel);
+    QTRY_VERIFY(!host);
+    QCOMPARE(calls, 0);
+}
+
+QTEST_MAIN(TestInputFocus)
+#include "test_input_focus.moc"

@@ -1,0 +1,179 @@
+// Required inputs: OK keeps the form open and marks what is missing until it is given;
+// AcceptAndClose closes as accepted without asking.
+#include "test_input_fixture.h"
+
+#include <QComboBox>
+#include <QGraphicsEffect>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using enum TAsInputParamType;
+
+class TestInputValidation : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { F.SetUp(); }
+    void cleanup() { F.TearDown(); }
+
+    void MissingInputKeepsTheFormOpen_data();
+    void MissingInputKeepsTheFormOpen();
+    void KindsThatAlwaysHoldAValueNeverBlock_data();
+    void KindsThatAlwaysHoldAValueNeverBlock();
+    void FirstMissingInputIsScrolledIntoView();
+    void AcceptAndCloseSkipsValidation();
+    void AcceptAndCloseWithoutAFormDoesNothing();
+
+private:
+    TInputFormFixture F;
+};
+
+void TestInputValidation::MissingInputKeepsTheFormOpen_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("fix");
+    QTest::newRow("text") << int(ipText) << "ctlQFrame1"
+                          << "type";
+    QTest::newRow("search box") << int(ipSearchBox) << "ctlQLineEdit1"
+                                << "type";
+    QTest::newRow("password") << int(ipPassword) << "ctlQLineEdit1"
+                              << "type";
+    QTest::newRow("integer") << int(ipInteger) << "ctlTAsNumberEdit1"
+                             << "type";
+    QTest::newRow("float") << int(ipFloat) << "ctlTAsNumberEdit1"
+                           << "type";
+    QTest::newRow("combo box") << int(ipComboBox) << "ctlQComboBox1"
+                               << "select";
+    QTest::newRow("list") << int(ipListView) << "ctlQListWidget1"
+                          << "row";
+    QTest::newRow("file") << int(ipFile) << "ctlTAsButton1"
+                          << "tagString";
+    QTest::newRow("push button") << int(ipButton) << "ctlQPushButton1"
+                                 << "tagString";
+    QTest::newRow("picture") << int(ipPicture) << "ctlTAsPictureView1"
+                             << "";
+}
+
+void TestInputValidation::MissingInputKeepsTheFormOpen() {
+    QFETCH(int, kind);
+    QFETCH(QString, control);
+    QFETCH(QString, fix);
+    TAsInputParam& other = F.Params().Add();
+    other.Name = QStringLiteral("Other");
+    other.ParamType = ipSearchBox;
+    TAsInputParam& param = F.Params().Add();
+    param.Name = QStringLiteral("Required");
+    param.ParamType = TAsInputParamType(kind);
+    param.Validate = true;
+    param.Items = {QStringLiteral("a"), QStringLiteral("b")};
+    F.Open();
+    QWidget* widget = F.Control(control);
+    QVERIFY(widget);
+    QWidget* glowing = kind == int(ipText) ? widget->findChild<QPlainTextEdit*>() : widget;
+    QVERIFY(glowing->graphicsEffect());
+    QVERIFY(!glowing->graphicsEffect()->isEnabled());
+    QVERIFY(!F.Control(QStringLiteral("ctlQLineEdit0"))->graphicsEffect());
+
+    F.PressOk();
+    QVERIFY(F.Host()->isVisible());
+    QCOMPARE(F.AcceptCalls, 0);
+    QVERIFY(glowing->graphicsEffect()->isEnabled());
+
+    QWidget* typeInto = kind == int(ipText) ? glowing : widget;
+    if (fix == QLatin1String("type") && kind != int(ipInteger) && kind != int(ipFloat)) {
+        // Blanks only are still missing.
+        QTest::keyClicks(typeInto, QStringLiteral("   "));
+        F.PressOk();
+        QVERIFY(F.Host()->isVisible());
+        QCOMPARE(F.AcceptCalls, 0);
+    }
+    if (fix.isEmpty())
+        return; // the picture is filled only by its pickers
+    if (fix == QLatin1String("type"))
+        QTest::keyClicks(typeInto, QStringLiteral("7"));
+    else if (fix == QLatin1String("select"))
+        qobject_cast<QComboBox*>(widget)->setCurrentIndex(0);
+    else if (fix == QLatin1String("row")) {
+        auto* list = qobject_cast<QListWidget*>(widget);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+    } else
+        param.Control->setProperty("tagString", QStringLiteral("/somewhere/label.txt"));
+    F.PressOk();
+    QTRY_COMPARE(F.Accepted, 1);
+    QCOMPARE(F.AcceptCalls, 1);
+    QVERIFY(!glowing->graphicsEffect()->isEnabled());
+}
+
+void TestInputValidation::KindsThatAlwaysHoldAValueNeverBlock_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("check box") << int(ipCheckBox);
+    QTest::newRow("date") << int(ipDateTime);
+    QTest::newRow("radio button") << int(ipRadioButton);
+    QTest::newRow("label") << int(ipLabel);
+    QTest::newRow("double text") << int(ipDoubleText);
+}
+
+void TestInputValidation::KindsThatAlwaysHoldAValueNeverBlock() {
+    QFETCH(int, kind);
+    TAsInputParam& param = F.Params().Add();
+    param.Name = QStringLiteral("Required");
+    param.ParamType = TAsInputParamType(kind);
+    param.Validate = true;
+    F.Open();
+    F.PressOk();
+    QTRY_COMPARE(F.Accepted, 1);
+}
+
+void TestInputValidation::FirstMissingInputIsScrolledIntoView() {
+    for (int i = 0; i < 30; ++i) {
+        TAsInputParam& param = F.Params().Add();
+        param.Name = QStringLiteral("Field%1").arg(i);
+        param.ParamType = ipSearchBox;
+        param.Value = QStringLiteral("given");
+        param.Validate = i >= 15;
+    }
+    F.Params()[15].Value = QVariant();
+    F.Params()[28].Value = QVariant();
+    F.Open();
+    auto* page = F.Control<QScrollArea>(QStringLiteral("sbInputControls"));
+    QCOMPARE(page->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(page->verticalScrollBar()->value(), 0);
+    F.PressOk();
+    QCOMPARE(F.AcceptCalls, 0);
+    QWidget* first = F.Control(QStringLiteral("ctlQLineEdit15"));
+    QVERIFY(first->y() - 20 < page->verticalScrollBar()->maximum());
+    QCOMPARE(page->verticalScrollBar()->value(), first->y() - 20);
+    QVERIFY(first->graphicsEffect()->isEnabled());
+    QVERIFY(F.Control(QStringLiteral("ctlQLineEdit28"))->graphicsEffect()->isEnabled());
+    QVERIFY(!F.Control(QStringLiteral("ctlQLineEdit16"))->graphicsEffect()->isEnabled());
+}
+
+void TestInputValidation::AcceptAndCloseSkipsValidation() {
+    TAsInputParam& param = F.Params().Add();
+    param.Name = QStringLiteral("Required");
+    param.ParamType = ipSearchBox;
+    param.Validate = true;
+    param.Value = QStringLiteral("old");
+    F.Open();
+    QTest::keyClick(F.Control(QStringLiteral("ctlQLineEdit0")), Qt::Key_Backspace);
+    F.Params().AcceptAndClose();
+    QCOMPARE(F.Accepted, 1);
+    QCOMPARE(param.Value, QVariant(QString()));
+    QVERIFY(!F.Host()->isVisible());
+}
+
+void TestInputValidation::AcceptAndCloseWithoutAFormDoesNothing() {
+    TAsInputParams empty;
+    empty.AcceptAndClose();
+    TAsInputParams unshown;
+    unshown.Add().Name = QStringLiteral("Never shown");
+    unshown.AcceptAndClose();
+    QVERIFY(!F.Host());
+}
+
+QTEST_MAIN(TestInputValidation)
+#include "test_input_validation.moc"
