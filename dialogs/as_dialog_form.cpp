@@ -46,6 +46,8 @@ QScrollArea* NewPage(QWidget* owner, const QString& name) {
     auto* content = new QWidget;
     content->setObjectName(name + QStringLiteral("Content"));
     page->setWidget(content);
+    // setWidget turns the background on; the box's own fill shows through instead.
+    content->setAutoFillBackground(false);
     page->hide();
     return page;
 }
@@ -187,6 +189,7 @@ void TInternalAsDialogForm::CreateParts() {
     lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     delete sbMessage->takeWidget();
     sbMessage->setWidget(lblMessage);
+    lblMessage->setAutoFillBackground(false);
     sbMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     sbInputControls = NewPage(rectMessageBox, QStringLiteral("sbInputControls"));

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +16,13 @@
 // and how it follows a resized window and the virtual keyboard.
 
 namespace {
+// A hidden scroll area lays out its viewport only when shown; the pages are filled
+// while the host is still hidden, so lay it out now: page width = viewport width.
+void LayOutViewport(QAbstractScrollArea* page) {
+    QResizeEvent event(page->size(), page->size());
+    QCoreApplication::sendEvent(page, &event);
+}
+
 constexpr int kTitleHeight = 36;
 constexpr int kFullScreenTitleHeight = 50;
 constexpr int kButtonBarHeight = 48;
@@ -48,6 +56,9 @@ void TInternalAsDialogForm::ArrangeBox() {
     sbColorPicker->setGeometry(client);
     sbAdvancedSearch->setGeometry(client.adjusted(0, advancedSearchBar, 0, 0));
     sbDrawBoard->setGeometry(client);
+    for (QScrollArea* page :
+         {sbMessage, sbInputControls, sbListView, sbColorPicker, sbAdvancedSearch, sbDrawBoard})
+        LayOutViewport(page);
     aniLoadAnimation->move((w - aniLoadAnimation->width()) / 2,
                            (h - aniLoadAnimation->height()) / 2);
     aniLoadAnimation->raise();
@@ -97,8 +108,10 @@ void TInternalAsDialogForm::CenterBox() {
         const int y = height() / 2 - boxHeight / 2 - 10;
         rectMessageBox->setGeometry(rectMessageBox->x(), y, rectMessageBox->width(), boxHeight);
         const Qt::ScrollBarPolicy policy = capped ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-        sbInputControls->setVerticalScrollBarPolicy(policy);
-        sbAdvancedSearch->setVerticalScrollBarPolicy(policy);
+        for (QScrollArea* page : {sbInputControls, sbAdvancedSearch}) {
+            page->setVerticalScrollBarPolicy(policy);
+            LayOutViewport(page);
+        }
     }
     FNaturalHeight = rectMessageBox->height();
 }

@@ -4,6 +4,7 @@
 
 #include <QRgb>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TFolders;
@@ -27,6 +28,11 @@ public:
 
     // The back office's service description address.
     QString WebServiceURL() const;
+
+    // Opens the settings dialog and returns at once. On Save the entered values are
+    // taken, the file is saved and OnAccept(true) runs; Cancel changes nothing and does
+    // not call it. Defined by the settings dialog library (stikora_settings_dialog).
+    void Show(std::function<void(bool)> OnAccept = {});
 
     const TFolders& Folders() const { return *FFolders; }
     // Why the stored password could not be recovered at the last Load, if it could not.

@@ -1,0 +1,202 @@
+// Time from a dialog entry point to the first painted frame of its box, for each kind
+// of dialog, over a phone-sized window. Every iteration opens one dialog, waits for the
+// box's first paint, then closes and destroys it. Reported: the median in ms.
+#include "data/mem_data_set.h"
+#include "dialogs/as_dialog.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+QWidget* Window() {
+    static QWidget* window = [] {
+        auto* w = new QWidget;
+        w->resize(400, 800);
+        w->show();
+        TAsDialog::ApplicationWindow = w;
+        TAsDialog::FontSize = 11;
+        TAsDialog::Color = 0xFF4682B4;
+        TAsDialog::DialogStyle = TAsDialogStyle::dsMix;
+        return w;
+    }();
+    return window;
+}
+
+// Notes the first paint of any dialog box.
+class TPaintWatch : public QObject {
+public:
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            watched->objectName() == QLatin1String("rectMessageBox"))
+            Painted = true;
+        return false;
+    }
+};
+
+void OpenCloseLoop(benchmark::State& state, const std::function<void()>& open) {
+    QWidget* window = Window();
+    TPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    std::vector<double> times;
+    for (auto _ : state) {
+        watch.Painted = false;
+        QElapsedTimer clock;
+        clock.start();
+        open();
+        while (!watch.Painted && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000);
+        times.push_back(ms);
+        for (TInternalAsDialogForm* host : window->findChildren<TInternalAsDialogForm*>()) {
+            if (host->isVisible())
+                host->CloseDialog(mrCancel);
+            delete host;
+        }
+    }
+    qApp->removeEventFilter(&watch);
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["max_ms"] = times.empty() ? 0 : times.back();
+}
+
+TAsInputParam& Add(TAsInputParams& params, const QString& name, TAsInputParamType type,
+                   const QVariant& value = {}) {
+    TAsInputParam& param = params.Add();
+    param.Name = name;
+    param.ParamType = type;
+    param.Value = value;
+    return param;
+}
+
+void BM_Message(benchmark::State& state) {
+    OpenCloseLoop(state, [] { TAsDialog::ShowMessage(QStringLiteral("3 labels printed.")); });
+}
+
+void BM_Question(benchmark::State& state) {
+    OpenCloseLoop(state, [] {
+        TAsDialog::ShowDialog(QStringLiteral("Delete the template?"), [](TModalResult) {});
+    });
+}
+
+// The settings form: twelve inputs of six kinds.
+void BM_SettingsLikeForm(benchmark::State& state) {
+    OpenCloseLoop(state, [] {
+        auto* params = new TAsInputParams;
+        params->AutoDispose = true;
+        using T = TAsInputParamType;
+        Add(*params, QStringLiteral("URL"), T::ipText, QStringLiteral("backoffice:8080"));
+        Add(*params, QStringLiteral("Print double label"), T::ipCheckBox, false);
+        Add(*params, QStringLiteral("Auto print after item found"), T::ipCheckBox, true);
+        Add(*params, QStringLiteral("Command Type"), T::ipComboBox, QStringLiteral("TSPL"))
+            .Items = {QStringLiteral("ESC/POS"), QStringLiteral("TSPL"), QStringLiteral("CPCL")};
+        Add(*params, QStringLiteral("Print Multiplier Auto"), T::ipCheckBox, false);
+        Add(*params, QStringLiteral("Print Multiplier"), T::ipInteger, 570);
+        Add(*params, QStringLiteral("Print Direction"), T::ipComboBox, QStringLiteral("NORMAL"))
+            .Items = {QStringLiteral("DEFAULT"), QStringLiteral("UPSIDE DOWN"),
+                      QStringLiteral("NORMAL")};
+        Add(*params, QStringLiteral("Theme Color"), T::ipColor, 0xFF4682B4u);
+        Add(*params, QStringLiteral("Font Size"), T::ipInteger, 11);
+        Add(*params, QStringLiteral("Remote procedure name"), T::ipText,
+            QStringLiteral("GetItems"));
+        Add(*params, QStringLiteral("Remote param name"), T::ipText, QStringLiteral("Search"));
+        Add(*params, QStringLiteral("Search Item Display Field (field1,field2)"), T::ipText,
+            QStringLiteral("No,Description"));
+        TAsDialog::InputQuery(
+            QStringLiteral("Settings"), params, [](bool) {}, QStringLiteral("Save"),
+            QStringLiteral("Cancel"));
+    });
+}
+
+// One input of every kind.
+void BM_EveryInputKind(benchmark::State& state) {
+    OpenCloseLoop(state, [] {
+        auto* params = new TAsInputParams;
+        params->AutoDispose = true;
+        for (int kind = 0; kind <= int(TAsInputParamType::ipFloatAndDate); ++kind) {
+            TAsInputParam& param = Add(*params, QStringLiteral("Input%1").arg(kind),
+                                       TAsInputParamType(kind), QStringLiteral("1"));
+            param.Name2 = QStringLiteral("Second%1").arg(kind);
+            param.Items = {QStringLiteral("One"), QStringLiteral("Two")};
+            param.Height = 120;
+        }
+        TAsDialog::InputQuery(QStringLiteral("Every input"), params, [](bool) {});
+    });
+}
+
+void BM_RecordForm(benchmark::State& state) {
+    TMemDataSet items;
+    items.SetName(QStringLiteral("Items"));
+    items.AddField(QStringLiteral("No"), TFieldType::ftString, 20);
+    items.AddField(QStringLiteral("Description"), TFieldType::ftString, 60);
+    items.AddField(QStringLiteral("Price"), TFieldType::ftFloat);
+    items.AddField(QStringLiteral("Stock"), TFieldType::ftInteger);
+    items.AddField(QStringLiteral("Organic"), TFieldType::ftBoolean);
+    items.AddField(QStringLiteral("Best Before"), TFieldType::ftDate);
+    items.Open();
+    for (int i = 0; i < 5; ++i)
+        items.AppendRecord({QString::number(1000 + i), QStringLiteral("Item %1").arg(i), 1.5 * i, i,
+                            i % 2 == 0, QDate(2027, 1, 1 + i)});
+    OpenCloseLoop(state, [&items] {
+        TAsDialog::InputQueryData(&items, 3, [&items](bool) { items.Cancel(); });
+    });
+    if (items.State() != TDataSetState::dsBrowse)
+        items.Cancel();
+}
+
+void BM_Menu(benchmark::State& state) {
+    OpenCloseLoop(state, [] {
+        auto* menu = new TAsMenuParams;
+        menu->AutoDispose = true;
+        for (const char* name : {"Print", "Edit template", "Copy", "Delete", "Share"})
+            menu->Add().Name = QString::fromLatin1(name);
+        TAsDialog::ShowMenu(QStringLiteral("Shelf 58x40"), menu, {});
+    });
+}
+
+void BM_MenuChart(benchmark::State& state) {
+    OpenCloseLoop(state, [] {
+        auto* menu = new TAsMenuParams;
+        menu->AutoDispose = true;
+        menu->ViewStyle = TAsMenuViewStyle::vsChart;
+        for (int i = 0; i < 5; ++i) {
+            TAsChartValue& bar = menu->ChartValues().Add();
+            bar.Value = 10 + i;
+            bar.Text = QStringLiteral("Day %1").arg(i + 1);
+            bar.Color = 0xFF4682B4;
+        }
+        menu->Add().Name = QStringLiteral("Labels printed");
+        TAsDialog::ShowMenu(QStringLiteral("This week"), menu, {});
+    });
+}
+} // namespace
+
+BENCHMARK(BM_Message)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Question)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsLikeForm)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EveryInputKind)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordForm)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Menu)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuChart)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,113 @@
+// The settings dialog: a parameter table shown by the dialog toolkit. Lives in its own
+// library so that the settings model stays free of widgets.
+#include "settings/app_settings.h"
+
+#include "data/exception.h"
+#include "dialogs/as_dialog.h"
+#include "dialogs/controls/as_switch.h"
+
+#include <QStringList>
+
+namespace {
+const QStringList& CommandTypes() {
+    static const QStringList names{QStringLiteral("ESC/POS"), QStringLiteral("TSPL"),
+                                   QStringLiteral("CPCL")};
+    return names;
+}
+
+const QStringList& PrintDirections() {
+    static const QStringList names{QStringLiteral("DEFAULT"), QStringLiteral("UPSIDE DOWN"),
+                                   QStringLiteral("NORMAL"), QStringLiteral("UPSIDE DOWN MIRROR"),
+                                   QStringLiteral("NORMAL MIRROR")};
+    return names;
+}
+
+TAsInputParam& AddParam(TAsInputParams& params, const QString& name, TAsInputParamType type,
+                        const QVariant& value) {
+    TAsInputParam& param = params.Add();
+    param.Name = name;
+    param.ParamType = type;
+    param.Value = value;
+    return param;
+}
+
+QVariant Value(const TAsInputParams& params, const QString& name) {
+    const TAsInputParam* param = params.ItemByName(name);
+    return param ? param->Value : QVariant();
+}
+} // namespace
+
+void TAppSettings::Show(std::function<void(bool)> OnAccept) {
+    // Freed by the dialog when it closes.
+    auto* params = new TAsInputParams;
+    params->AutoDispose = true;
+    AddParam(*params, QStringLiteral("URL"), TAsInputParamType::ipText, FURL);
+    AddParam(*params, QStringLiteral("Print double label"), TAsInputParamType::ipCheckBox,
+             FPrintDoubleLabel);
+    AddParam(*params, QStringLiteral("Auto print after item found"), TAsInputParamType::ipCheckBox,
+             FAutoprint);
+    TAsInputParam& commandType =
+        AddParam(*params, QStringLiteral("Command Type"), TAsInputParamType::ipComboBox,
+                 CommandTypes().value(FPrintCommandType));
+    commandType.Items = CommandTypes();
+    TAsInputParam& multiplierAuto = AddParam(*params, QStringLiteral("Print Multiplier Auto"),
+                                             TAsInputParamType::ipCheckBox, FPrintMultiplierAuto);
+    TAsInputParam& multiplier = AddParam(*params, QStringLiteral("Print Multiplier"),
+                                         TAsInputParamType::ipInteger, FPrintMultiplier);
+    multiplier.Min = 0;
+    multiplier.ReadOnly = FPrintMultiplierAuto;
+    // The number box follows the switch at once: off enables it, on disables it.
+    multiplierAuto.OnClickWithSender = [&multiplier](QWidget* sender) {
+        const auto* toggle = qobject_cast<TAsSwitch*>(sender);
+        if (!toggle || !multiplier.Control)
+            return;
+        multiplier.Control->setEnabled(!toggle->Checked());
+    };
+    TAsInputParam& direction =
+        AddParam(*params, QStringLiteral("Print Direction"), TAsInputParamType::ipComboBox,
+                 PrintDirections().value(FPrintDirection));
+    direction.Items = PrintDirections();
+    AddParam(*params, QStringLiteral("Theme Color"), TAsInputParamType::ipColor, FThemeColor);
+    TAsInputParam& fontSize =
+        AddParam(*params, QStringLiteral("Font Size"), TAsInputParamType::ipInteger, FFontSize);
+    fontSize.Min = 6;
+    fontSize.Max = 100;
+    AddParam(*params, QStringLiteral("Remote procedure name"), TAsInputParamType::ipText,
+             FStoredProcedureName);
+    AddParam(*params, QStringLiteral("Remote param name"), TAsInputParamType::ipText,
+             FStoredProcedureParamName);
+    AddParam(*params, QStringLiteral("Search Item Display Field (field1,field2)"),
+             TAsInputParamType::ipText, FSearchItemDisplayField);
+
+    auto accepted = [this, params, OnAccept = std::move(OnAccept)](bool ok) {
+        if (!ok)
+            return;
+        const TAsInputParams& p = *params;
+        FURL = Value(p, QStringLiteral("URL")).toString();
+        FThemeColor = QRgb(quint32(Value(p, QStringLiteral("Theme Color")).toLongLong()));
+        FFontSize = qRound(Value(p, QStringLiteral("Font Size")).toDouble());
+        FStoredProcedureName = Value(p, QStringLiteral("Remote procedure name")).toString();
+        FStoredProcedureParamName = Value(p, QStringLiteral("Remote param name")).toString();
+        FSearchItemDisplayField =
+            Value(p, QStringLiteral("Search Item Display Field (field1,field2)")).toString();
+        FPrintDoubleLabel = Value(p, QStringLiteral("Print double label")).toBool();
+        FAutoprint = Value(p, QStringLiteral("Auto print after item found")).toBool();
+        FPrintCommandType =
+            qint32(CommandTypes().indexOf(Value(p, QStringLiteral("Command Type")).toString()));
+        FPrintDirection = qint32(
+            PrintDirections().indexOf(Value(p, QStringLiteral("Print Direction")).toString()));
+        FPrintMultiplier = qRound(Value(p, QStringLiteral("Print Multiplier")).toDouble());
+        FPrintMultiplierAuto = Value(p, QStringLiteral("Print Multiplier Auto")).toBool();
+        try {
+            Save();
+        } catch (const TException& error) {
+            // The dialog drops what its callback raises: say it here, or the user
+            // would believe the settings were kept.
+            TAsDialog::ShowError(&error, QStringLiteral("Settings"), QStringLiteral("OK"), 0);
+        }
+        if (OnAccept)
+            OnAccept(true);
+    };
+    TAsDialog::InputQuery(QStringLiteral("Settings"), params, std::move(accepted),
+                          QStringLiteral("Save"), QStringLiteral("Cancel"), 0);
+}
