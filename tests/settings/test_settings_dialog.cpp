@@ -1,0 +1,227 @@
+// The settings dialog as a person uses it: what it opens with, the switch that locks
+// the multiplier, and what Save and Cancel leave in the settings file.
+#include "dialogs/as_dialog.h"
+#include "dialogs/controls/as_switch.h"
+#include "platform/fixed_folders.h"
+#include "settings/app_settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestSettingsDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void OpensWithTheStoredValues();
+    void AutoMultiplierLocksTheNumberBox();
+    void SaveWritesTheFile();
+    void CancelChangesNothing();
+
+private:
+    std::unique_ptr<TAppSettings> NewSettings() const {
+        return std::make_unique<TAppSettings>(std::make_shared<TFixedFolders>(FDir->path()),
+                                              nullptr);
+    }
+    QString IniPath() const { return FDir->filePath(QStringLiteral("Documents/Stikora.ini")); }
+    void WriteIni(const QByteArray& text) const;
+    // Opens the dialog over the test window and waits until it shows.
+    void Open(TAppSettings& settings);
+    // The main control of the parameter at `index` (the controls carry it as "tag").
+    template <typename T> T* ControlAt(int index) const;
+    void Click(QWidget* widget) const {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, widget->height() / 2));
+    }
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<QWidget> FWindow;
+    int FAcceptCalls = 0;
+};
+
+namespace {
+enum TParam {
+    pURL,
+    pPrintDoubleLabel,
+    pAutoprint,
+    pCommandType,
+    pMultiplierAuto,
+    pMultiplier,
+    pDirection,
+    pThemeColor,
+    pFontSize,
+    pProcedure,
+    pParamName,
+    pDisplayField,
+};
+} // namespace
+
+void TestSettingsDialog::init() {
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    QVERIFY(QDir().mkpath(FDir->filePath(QStringLiteral("Documents"))));
+    TAsDialog::FontSize = 11;
+    FWindow = std::make_unique<QWidget>();
+    FWindow->resize(400, 800);
+    FWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    TAsDialog::ApplicationWindow = FWindow.get();
+    FAcceptCalls = 0;
+}
+
+void TestSettingsDialog::cleanup() {
+    FWindow.reset();
+    FDir.reset();
+}
+
+void TestSettingsDialog::WriteIni(const QByteArray& text) const {
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+void TestSettingsDialog::Open(TAppSettings& settings) {
+    settings.Show([this](bool accepted) {
+        QVERIFY(accepted);
+        ++FAcceptCalls;
+    });
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    QVERIFY(host);
+    QTRY_VERIFY(host->isVisible());
+    QCOMPARE(host->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+             QStringLiteral("Settings"));
+    QCOMPARE(host->btnOK->Text(), QStringLiteral("Save"));
+    QCOMPARE(host->btnCancel->Text(), QStringLiteral("Cancel"));
+}
+
+template <typename T> T* TestSettingsDialog::ControlAt(int index) const {
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    if (!host)
+        return nullptr;
+    for (QWidget* control : host->sbInputControls->widget()->findChildren<QWidget*>(
+             QString(), Qt::FindDirectChildrenOnly)) {
+        if (control->objectName().startsWith(QLatin1String("ctl")) &&
+            control->property("tag").toInt() == index) {
+            if (auto* wanted = qobject_cast<T*>(control))
+                return wanted;
+            return control->findChild<T*>();
+        }
+    }
+    return nullptr;
+}
+
+void TestSettingsDialog::OpensWithTheStoredValues() {
+    WriteIni("[Config]\nURL=backoffice:8080\nPrint Direction=3\nCommand Type=2\n"
+             "Print double label=1\nFont Size=14\n");
+    auto settings = NewSettings();
+    settings->Load();
+    Open(*settings);
+    QCOMPARE(ControlAt<QPlainTextEdit>(pURL)->toPlainText(), QStringLiteral("backoffice:8080"));
+    QCOMPARE(ControlAt<QComboBox>(pDirection)->currentText(), QStringLiteral("UPSIDE DOWN MIRROR"));
+    QCOMPARE(ControlAt<QComboBox>(pCommandType)->currentText(), QStringLiteral("CPCL"));
+    QVERIFY(ControlAt<TAsSwitch>(pPrintDoubleLabel)->Checked());
+    QVERIFY(!ControlAt<TAsSwitch>(pAutoprint)->Checked());
+    QCOMPARE(ControlAt<QLineEdit>(pFontSize)->text(), QStringLiteral("14"));
+    QCOMPARE(ControlAt<QLineEdit>(pMultiplier)->text(), QStringLiteral("570"));
+    QCOMPARE(ControlAt<QPlainTextEdit>(pDisplayField)->toPlainText(),
+             QStringLiteral("No,Description"));
+    // Login, password, printer and feed are not the dialog's business.
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    for (QLabel* caption : host->sbInputControls->widget()->findChildren<QLabel*>())
+        QVERIFY2(!caption->text().contains(QLatin1String("assword")), qPrintable(caption->text()));
+}
+
+void TestSettingsDialog::AutoMultiplierLocksTheNumberBox() {
+    WriteIni("[Config]\nPrint Multiplier Auto=1\n");
+    auto settings = NewSettings();
+    settings->Load();
+    Open(*settings);
+    auto* multiplier = ControlAt<QLineEdit>(pMultiplier);
+    auto* toggle = ControlAt<TAsSwitch>(pMultiplierAuto);
+    QVERIFY(toggle->Checked());
+    QVERIFY(!multiplier->isEnabled());
+    Click(toggle);
+    QVERIFY(!toggle->Checked());
+    QVERIFY(multiplier->isEnabled());
+    Click(toggle);
+    QVERIFY(!multiplier->isEnabled());
+}
+
+void TestSettingsDialog::SaveWritesTheFile() {
+    WriteIni("[Config]\nPrint Direction=3\nPrint Multiplier Auto=1\n");
+    auto settings = NewSettings();
+    settings->Load();
+    Open(*settings);
+    auto* url = ControlAt<QPlainTextEdit>(pURL);
+    url->setFocus();
+    url->selectAll();
+    QTest::keyClicks(url, QStringLiteral("http://labels.example/api"));
+    Click(ControlAt<TAsSwitch>(pAutoprint));
+    Click(ControlAt<TAsSwitch>(pMultiplierAuto));
+    auto* multiplier = ControlAt<QLineEdit>(pMultiplier);
+    multiplier->setFocus();
+    multiplier->selectAll();
+    QTest::keyClicks(multiplier, QStringLiteral("384"));
+    ControlAt<QComboBox>(pDirection)
+        ->setCurrentIndex(ControlAt<QComboBox>(pDirection)->findText(QStringLiteral("NORMAL")));
+    ControlAt<QComboBox>(pCommandType)->setCurrentIndex(1);
+    auto* fontSize = ControlAt<QLineEdit>(pFontSize);
+    fontSize->setFocus();
+    fontSize->selectAll();
+    QTest::keyClicks(fontSize, QStringLiteral("16"));
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    QTest::mouseClick(host->btnOK, Qt::LeftButton, {}, host->btnOK->rect().center());
+    QCOMPARE(FAcceptCalls, 1);
+
+    auto loaded = NewSettings();
+    loaded->Load();
+    QCOMPARE(loaded->URL(), QStringLiteral("http://labels.example/api"));
+    QCOMPARE(loaded->WebServiceURL(),
+             QStringLiteral("http://labels.example/api/VelmoraWebServices.asmx?wsdl"));
+    QVERIFY(loaded->Autoprint());
+    QVERIFY(!loaded->PrintDoubleLabel());
+    QVERIFY(!loaded->PrintMultiplierAuto());
+    QCOMPARE(loaded->PrintMultiplier(), 384);
+    QCOMPARE(loaded->PrintDirection(), 2);
+    QCOMPARE(loaded->PrintCommandType(), 1);
+    QCOMPARE(loaded->FontSize(), 16);
+    QCOMPARE(loaded->ThemeColor(), QRgb(0xFF4682B4));
+    QCOMPARE(loaded->StoredProcedureName(), QStringLiteral("GetItems"));
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("Print Direction=2\n"));
+    QVERIFY(text.contains("Theme Color=-12156236\n"));
+}
+
+void TestSettingsDialog::CancelChangesNothing() {
+    const QByteArray before = "[Config]\nURL=backoffice:8080\nPrint Direction=1\n";
+    WriteIni(before);
+    auto settings = NewSettings();
+    settings->Load();
+    Open(*settings);
+    auto* url = ControlAt<QPlainTextEdit>(pURL);
+    url->setFocus();
+    QTest::keyClicks(url, QStringLiteral("changed"));
+    ControlAt<QComboBox>(pDirection)->setCurrentIndex(4);
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    QTest::mouseClick(host->btnCancel, Qt::LeftButton, {}, host->btnCancel->rect().center());
+    QCOMPARE(FAcceptCalls, 0);
+    QCOMPARE(settings->URL(), QStringLiteral("backoffice:8080"));
+    QCOMPARE(settings->PrintDirection(), 1);
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+QTEST_MAIN(TestSettingsDialog)
+#include "test_settings_dialog.moc"
