@@ -150,6 +150,8 @@ private:
     void DeleteSelectedListRows();
     QWidget* FindInputControl(int index) const;
     void WriteBackInputValues();
+    // Captions and controls at the page width FInputPageWidth; gives their height.
+    int PlaceInputControls();
     void ConnectInputHandlers(TAsInputParam& param, QWidget* control);
     void ClearSearchBox(QLineEdit* box);
     void ScanBarcode(QLineEdit* box);
@@ -158,11 +160,15 @@ private:
     void ForgetInputParams();
     // Reports focus-in of the input controls to FocusEntered.
     QObject* FFocusWatcher = nullptr;
+    int FInputPageWidth = 0;
 
     // Menus (as_dialog_form_menu.cpp).
     void BuildMenu();
+    TAsButton* NewMenuEntry(const TAsMenuParams& menu, int index, QWidget* page);
     void MenuEntryClicked(TAsButton* button);
     void BannerTextClicked();
+    // Hides the menu, runs the caller's steps, closes with the OK result.
+    void RunMenuHandler(const std::function<void()>& steps);
 
     // Results of the list, colour, search and drawing kinds, read when closing.
     int SelectedListRowTag() const;

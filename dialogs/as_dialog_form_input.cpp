@@ -190,10 +190,44 @@ void TInternalAsDialogForm::BuildInputControls() {
     }
     QWidget* page = InputPage();
     FFocusWatcher = new TFocusWatcher(page, [this](QWidget* control) { FocusEntered(control); });
-    const int pageWidth = sbInputControls->viewport()->width();
+    FInputPageWidth = sbInputControls->viewport()->width();
+    int H = PlaceInputControls();
+    page->resize(FInputPageWidth, H);
+    rectMessageBox->resize(rectMessageBox->width(),
+                           rectTitle->height() + rectButtons->height() + H + 10);
+    CenterBox();
+
+    // A box capped to the window shows a scroll bar, which narrows the page: the
+    // controls are laid out again beside it, so that nothing hides under it.
+    const int shownWidth = sbInputControls->maximumViewportSize().width();
+    if (shownWidth < FInputPageWidth) {
+        qDeleteAll(page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        FFocusedParam = nullptr;
+        FInputPageWidth = shownWidth;
+        H = PlaceInputControls();
+        page->resize(FInputPageWidth, H);
+    }
+
     const int count = FInputParams ? FInputParams->Count() : 0;
-    QWidget* lastControl = nullptr;
-    QLabel* lastCaption = nullptr;
+    if (count == 1 && FInputParams->Items(0).ParamType == ipText) {
+        // A lone text gets the whole box.
+        QWidget* frame = FInputParams->Items(0).Control;
+        QWidget* caption = page->findChild<QLabel*>(QStringLiteral("lblCaption0"));
+        if (!FFullScreen)
+            rectMessageBox->resize(rectMessageBox->width(),
+                                   rectMessageBox->height() + kSingleTextExtraHeight);
+        frame->resize(frame->width(), rectMessageBox->height() - rectButtons->height() -
+                                          rectTitle->height() - caption->height());
+        frame->findChild<QPlainTextEdit*>()->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        page->resize(FInputPageWidth, frame->geometry().bottom() + 1);
+        FNaturalHeight = rectMessageBox->height();
+    }
+}
+
+int TInternalAsDialogForm::PlaceInputControls() {
+    QWidget* page = InputPage();
+    const int width = FInputPageWidth - 5;
+    const int count = FInputParams ? FInputParams->Count() : 0;
     int H = 0;
     for (int i = 0; i < count; ++i) {
         TAsInputParam& param = FInputParams->Items(i);
@@ -202,11 +236,11 @@ void TInternalAsDialogForm::BuildInputControls() {
         SetInputFont(caption, FormFont(true), FDarkTheme ? kInputSilver : 0);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         const int captionHeight = caption->sizeHint().height();
-        caption->setGeometry(0, H + 2, pageWidth - 5, captionHeight);
+        caption->setGeometry(0, H + 2, width, captionHeight);
         H += captionHeight + 1;
 
         QWidget* control = CreateInputControl(param, i, caption, H);
-        control->setGeometry(0, H, pageWidth - 5, control->height());
+        control->setGeometry(0, H, width, control->height());
         control->setEnabled(!param.ReadOnly);
         control->setObjectName(QStringLiteral("ctl%1%2")
                                    .arg(QLatin1String(control->metaObject()->className()))
@@ -230,31 +264,14 @@ void TInternalAsDialogForm::BuildInputControls() {
         }
         if (param.Visible)
             H += control->height() + 2;
-        lastControl = control;
-        lastCaption = caption;
     }
-    page->resize(pageWidth, H);
-    rectMessageBox->resize(rectMessageBox->width(),
-                           rectTitle->height() + rectButtons->height() + H + 10);
-    CenterBox();
-
-    if (count == 1 && FInputParams->Items(0).ParamType == ipText) {
-        // A lone text gets the whole box.
-        if (!FFullScreen)
-            rectMessageBox->resize(rectMessageBox->width(),
-                                   rectMessageBox->height() + kSingleTextExtraHeight);
-        lastControl->resize(lastControl->width(), rectMessageBox->height() - rectButtons->height() -
-                                                      rectTitle->height() - lastCaption->height());
-        lastControl->findChild<QPlainTextEdit*>()->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        page->resize(pageWidth, lastControl->geometry().bottom() + 1);
-        FNaturalHeight = rectMessageBox->height();
-    }
+    return H;
 }
 
 QWidget* TInternalAsDialogForm::CreateInputControl(TAsInputParam& param, int index, QLabel* caption,
                                                    int& H) {
     QWidget* page = InputPage();
-    const int width = sbInputControls->viewport()->width() - 5;
+    const int width = FInputPageWidth - 5;
     const QFont font = FormFont();
     const QRgb textColor = FDarkTheme ? kInputSilver : 0;
     const bool selectAll = param.AutoSelectText;

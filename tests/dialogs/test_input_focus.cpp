@@ -20,6 +20,7 @@ private Q_SLOTS:
     void cleanup() { F.TearDown(); }
 
     void FirstFocusGoesToTheMarkedParameter();
+    void FirstFocusWaitsForADelayedForm();
     void FocusMarksItsParameter();
     void EnterMovesToTheNextTextLikeInput_data();
     void EnterMovesToTheNextTextLikeInput();
@@ -51,6 +52,18 @@ void TestInputFocus::FirstFocusGoesToTheMarkedParameter() {
     QVERIFY(F.Params()[1].IsFocused);
     QVERIFY(!F.Params()[0].IsFocused);
     QCOMPARE(F.Params()[1].SubControl.data(), memo);
+}
+
+void TestInputFocus::FirstFocusWaitsForADelayedForm() {
+    Add(ipSearchBox, QStringLiteral("Code")).IsFocused = true;
+    TAsDialog::InputQuery(
+        QStringLiteral("Later"), &F.Params(), [](bool) {}, QStringLiteral("OK"),
+        QStringLiteral("Cancel"), 300);
+    TInternalAsDialogForm* host = F.Host();
+    QVERIFY(!host->isVisible());
+    QVERIFY(!host->tmrSetFocus->isActive());
+    QTRY_VERIFY(host->isVisible());
+    QTRY_COMPARE(Focused(), F.Control(QStringLiteral("ctlQLineEdit0")));
 }
 
 void TestInputFocus::FocusMarksItsParameter() {
@@ -156,7 +169,9 @@ void TestInputFocus::TypingIsReportedOnceASecondAfterItStarts() {
     QVERIFY(timer->remainingTime() < 700);
     QVERIFY(texts.isEmpty());
     QTRY_COMPARE(texts.size(), 1);
-    QVERIFY(clock.elapsed() >= 1000);
+    // A coarse timer may fire up to 5 % early.
+    QCOMPARE(timer->interval(), 1000);
+    QVERIFY(clock.elapsed() >= 950);
     QCOMPARE(texts.first(), reported);
     QVERIFY(!timer->isActive());
 }

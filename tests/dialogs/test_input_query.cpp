@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryFile>
 #include <QToolButton>
 
@@ -56,6 +58,9 @@ private Q_SLOTS:
     void ClickHandlersGetTheirControl();
     void DeleteKeyRemovesSelectedListRows();
     void ReadOnlyParameterIsDisabled();
+    void CappedFormKeepsItsControlsBesideTheScrollBar();
+    void DarkThemeColours();
+    void ListIconIsShownInTheTitleBar();
 
 private:
     TInputFormFixture F;
@@ -730,6 +735,67 @@ void TestInputQuery::ReadOnlyParameterIsDisabled() {
     QVERIFY(!box->isEnabled());
     QTest::keyClicks(box, QStringLiteral("zz"));
     QCOMPARE(box->text(), QStringLiteral("A1"));
+}
+
+void TestInputQuery::CappedFormKeepsItsControlsBesideTheScrollBar() {
+    for (int i = 0; i < 30; ++i) {
+        TAsInputParam& param = F.Params().Add();
+        param.Name = QStringLiteral("Field%1").arg(i);
+        param.ParamType = ipSearchBox;
+    }
+    F.Open();
+    auto* page = F.Control<QScrollArea>(QStringLiteral("sbInputControls"));
+    QVERIFY(page->verticalScrollBar()->isVisible());
+    const int shown = page->viewport()->width();
+    QCOMPARE(page->widget()->width(), shown);
+    for (int i = 0; i < 30; ++i) {
+        auto* box = F.Control(QStringLiteral("ctlQLineEdit%1").arg(i));
+        QVERIFY(box);
+        QCOMPARE(box->width(), shown - 5);
+        auto* clear = box->findChild<QWidget*>(QStringLiteral("btnClear%1").arg(i));
+        QVERIFY(clear->geometry().right() < box->width());
+        QCOMPARE(F.Params()[i].Control.data(), box);
+    }
+    QCOMPARE(F.Host()->findChildren<QLineEdit*>(QStringLiteral("ctlQLineEdit0")).size(), 1);
+}
+
+void TestInputQuery::DarkThemeColours() {
+    TAsDialog::DarkTheme = true;
+    TAsDialog::DarkThemeColor = 0xFF2B3840;
+    TAsInputParam& search = F.Params().Add();
+    search.Name = QStringLiteral("Search");
+    search.ParamType = ipSearchBox;
+    TAsInputParam& plain = F.Params().Add();
+    plain.Name = QStringLiteral("Plain");
+    plain.ParamType = ipLabel;
+    plain.Value = QStringLiteral("grey");
+    TAsInputParam& tinted = F.Params().Add();
+    tinted.Name = QStringLiteral("Tinted");
+    tinted.ParamType = ipLabel;
+    tinted.Value = QStringLiteral("red");
+    tinted.Color = 0xFFFF0000;
+    F.Open();
+    auto colour = [&](const QString& name, QPalette::ColorRole role) {
+        return F.Control(name)->palette().color(role).rgba();
+    };
+    QCOMPARE(colour(QStringLiteral("lblCaption0"), QPalette::WindowText), QRgb(0xFFC0C0C0));
+    QCOMPARE(colour(QStringLiteral("ctlQLineEdit0"), QPalette::Text), QRgb(0xFFFFFFFF));
+    QCOMPARE(colour(QStringLiteral("ctlQLabel1"), QPalette::WindowText), QRgb(0xFFC0C0C0));
+    QCOMPARE(colour(QStringLiteral("ctlQLabel2"), QPalette::WindowText), QRgb(0xFFFF0000));
+    auto* clear = F.Control<TAsButton>(QStringLiteral("btnClear0"));
+    QCOMPARE(clear->BackColor(), QRgb(0xFF2B3840));
+    QCOMPARE(clear->Color(), QRgb(0xFF4682B4));
+}
+
+void TestInputQuery::ListIconIsShownInTheTitleBar() {
+    QPixmap icon(16, 16);
+    icon.fill(Qt::magenta);
+    F.Params().Icon = &icon;
+    F.Params().Add().Name = QStringLiteral("Only");
+    F.Open();
+    auto* picture = F.Control<QLabel>(QStringLiteral("imgIcon"));
+    QVERIFY(picture->isVisible());
+    QCOMPARE(picture->pixmap().toImage().pixel(8, 8), QColor(Qt::magenta).rgb());
 }
 
 QTEST_MAIN(TestInputQuery)

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void KindsThatAlwaysHoldAValueNeverBlock_data();
     void KindsThatAlwaysHoldAValueNeverBlock();
     void FirstMissingInputIsScrolledIntoView();
+    void MissingInputGlowsRedInsideItsEdge();
     void AcceptAndCloseSkipsValidation();
     void AcceptAndCloseWithoutAFormDoesNothing();
 
@@ -150,6 +151,26 @@ void TestInputValidation::FirstMissingInputIsScrolledIntoView() {
     QVERIFY(first->graphicsEffect()->isEnabled());
     QVERIFY(F.Control(QStringLiteral("ctlQLineEdit28"))->graphicsEffect()->isEnabled());
     QVERIFY(!F.Control(QStringLiteral("ctlQLineEdit16"))->graphicsEffect()->isEnabled());
+}
+
+void TestInputValidation::MissingInputGlowsRedInsideItsEdge() {
+    TAsInputParam& param = F.Params().Add();
+    param.Name = QStringLiteral("Required");
+    param.ParamType = ipSearchBox;
+    param.Validate = true;
+    F.Open();
+    QWidget* box = F.Control(QStringLiteral("ctlQLineEdit0"));
+    const QPoint edge = box->mapTo(F.Window(), QPoint(1, box->height() / 2));
+    const QPoint middle = box->mapTo(F.Window(), QPoint(box->width() / 3, box->height() / 2));
+    auto pixel = [&](QPoint at) {
+        return F.Window()->grab().toImage().pixelColor(at);
+    };
+    const QColor before = pixel(edge);
+    QVERIFY(before.red() - before.green() < 60);
+    F.PressOk();
+    QTRY_VERIFY(pixel(edge).red() - pixel(edge).green() > 100);
+    // Only the rim glows; the inside stays as it was.
+    QVERIFY(pixel(middle).red() - pixel(middle).green() < 60);
 }
 
 void TestInputValidation::AcceptAndCloseSkipsValidation() {
