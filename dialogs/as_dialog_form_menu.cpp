@@ -56,10 +56,61 @@ void ReportAfterClose(const std::exception_ptr& error) {
     QTimer::singleShot(0, qApp, [copy] { TAsDialog::ShowError(copy.get(), QString()); });
 }
 
-QPixmap BannerPicture(const QPixmap& banner, QSize area, int boxWidth) {
-    if (boxWidth < banner.width() || banner.height() > kViewHeight)
-        return banner.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return banner.copy();
+QFont HeadlineFont(QFont font) {
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() + 2);
+    else
+        font.setPixelSize(font.pixelSize() + 2);
+    return font;
+}
+
+TMenuHeadline* NewHeadline(const TAsMenuParams& menu, const QFont& font, QWidget* page) {
+    auto* headline = new TMenuHeadline(menu.BannerText, page);
+    headline->setObjectName(QStringLiteral("lblBannerText"));
+    headline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    headline->setWordWrap(true);
+    headline->setFont(HeadlineFont(font));
+    QPalette palette = headline->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(menu.BannerTextColor));
+    headline->setPalette(palette);
+    return headline;
+}
+
+// Fitted when the box is narrower than the banner or the banner is taller than the
+// view, else at its own size, centred.
+QLabel* NewBanner(const QPixmap& picture, const QRect& area, int boxWidth, QWidget* page) {
+    auto* banner = new QLabel(page);
+    banner->setObjectName(QStringLiteral("imgBanner"));
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setGeometry(area);
+    if (boxWidth < picture.width() || picture.height() > kViewHeight)
+        banner->setPixmap(
+            picture.scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        banner->setPixmap(picture.copy());
+    return banner;
+}
+
+QChartView* NewChart(const TAsChartValues& values, QWidget* page) {
+    auto* series = new QBarSeries;
+    for (int i = 0; i < values.Count(); ++i) {
+        const TAsChartValue& value = values.Items(i);
+        // One set per bar: a set has one colour, and its label names the bar.
+        auto* bar = new QBarSet(value.Text);
+        bar->append(value.Value);
+        bar->setColor(QColor::fromRgba(value.Color));
+        series->append(bar);
+    }
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    chart->createDefaultAxes();
+    chart->setBackgroundBrush(QColor::fromRgba(kWhite));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* view = new QChartView(chart, page);
+    view->setObjectName(QStringLiteral("chartMenu"));
+    view->setBackgroundBrush(QColor::fromRgba(kWhite));
+    view->setRenderHint(QPainter::Antialiasing);
+    return view;
 }
 } // namespace
 
@@ -98,19 +149,7 @@ void TInternalAsDialogForm::BuildMenu() {
     int stack = 0;
 
     if (!menu.BannerText.trimmed().isEmpty()) {
-        auto* headline = new TMenuHeadline(menu.BannerText, page);
-        headline->setObjectName(QStringLiteral("lblBannerText"));
-        headline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        headline->setWordWrap(true);
-        QFont font = FormFont(true);
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() + 2);
-        else
-            font.setPixelSize(font.pixelSize() + 2);
-        headline->setFont(font);
-        QPalette palette = headline->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(menu.BannerTextColor));
-        headline->setPalette(palette);
+        TMenuHeadline* headline = NewHeadline(menu, FormFont(true), page);
         if (menu.BannerTextClick) {
             headline->OnTap = [this] {
                 BannerTextClicked();
@@ -127,12 +166,8 @@ void TInternalAsDialogForm::BuildMenu() {
     case TAsMenuViewStyle::vsBanner:
         if (menu.Banner && menu.Banner->width() >= 1) {
             try {
-                auto* banner = new QLabel(page);
-                banner->setObjectName(QStringLiteral("imgBanner"));
-                banner->setAlignment(Qt::AlignCenter);
-                banner->setGeometry(0, stack, pageWidth, kViewHeight);
-                banner->setPixmap(
-                    BannerPicture(*menu.Banner, banner->size(), rectMessageBox->width()));
+                NewBanner(*menu.Banner, QRect(0, stack, pageWidth, kViewHeight),
+                          rectMessageBox->width(), page);
                 stack += kViewHeight + kViewBottomMargin;
                 Y += kViewHeight + kViewBottomMargin;
             } catch (...) {
@@ -140,30 +175,11 @@ void TInternalAsDialogForm::BuildMenu() {
             }
         }
         break;
-    case TAsMenuViewStyle::vsChart: {
-        auto* series = new QBarSeries;
-        for (int i = 0; i < menu.ChartValues().Count(); ++i) {
-            const TAsChartValue& value = menu.ChartValues().Items(i);
-            // One set per bar: a set has one colour, and its label names the bar.
-            auto* bar = new QBarSet(value.Text);
-            bar->append(value.Value);
-            bar->setColor(QColor::fromRgba(value.Color));
-            series->append(bar);
-        }
-        auto* chart = new QChart;
-        chart->addSeries(series);
-        chart->createDefaultAxes();
-        chart->setBackgroundBrush(QColor::fromRgba(kWhite));
-        chart->legend()->setAlignment(Qt::AlignBottom);
-        auto* view = new QChartView(chart, page);
-        view->setObjectName(QStringLiteral("chartMenu"));
-        view->setBackgroundBrush(QColor::fromRgba(kWhite));
-        view->setRenderHint(QPainter::Antialiasing);
-        view->setGeometry(0, stack, pageWidth, kViewHeight);
+    case TAsMenuViewStyle::vsChart:
+        NewChart(menu.ChartValues(), page)->setGeometry(0, stack, pageWidth, kViewHeight);
         stack += kViewHeight + kViewBottomMargin;
         Y += kViewHeight + kViewBottomMargin;
         break;
-    }
     case TAsMenuViewStyle::vsBrowser: {
         QWidget* browser = TAsMenuWebView::Create(page, menu.Url);
         browser->setObjectName(QStringLiteral("webMenu"));
@@ -175,45 +191,14 @@ void TInternalAsDialogForm::BuildMenu() {
         break;
     }
 
-    const QRgb darkColor = FDarkThemeColor;
     for (int i = 0; i < menu.Count(); ++i) {
-        const TAsMenuParam& entry = menu.Items(i);
-        auto* button = new TAsButton(page);
-        button->setObjectName(QStringLiteral("btnMenuEntry%1").arg(i));
-        button->SetText(entry.Name);
-        button->setProperty("tagString", entry.TagString);
-        button->setProperty("tagObject", QVariant::fromValue(entry.TagObject.data()));
-        button->setProperty("tag", i);
-        connect(button, &TAsButton::Clicked, this, [this, button] { MenuEntryClicked(button); });
-
-        if (FDarkTheme && entry.TintColor == darkColor)
-            button->SetInvertGlyph(entry.AutoInvertImage);
-        if (menu.Images && entry.Glyph.width() < 1) {
-            button->SetImages(menu.Images);
-            button->SetImageIndex(entry.ImageIndex);
-        } else if (entry.Glyph.width() > 1) {
-            button->SetGlyph(entry.Glyph);
-            button->SetGlyphPosition(TAsGlyphPosition::gpLeft);
-        }
-        button->SetThemeStyle(entry.Style);
-
+        TAsButton* button = NewMenuEntry(menu, i, page);
         if (menu.ViewStyle == TAsMenuViewStyle::vsBrowser) {
             button->setGeometry(kEntrySide, Y, pageWidth - 2, kEntryHeight);
         } else {
             button->setGeometry(kEntrySide, stack + kEntryTop, pageWidth - 2 * kEntrySide,
                                 kEntryHeight);
             stack += kEntryTop + kEntryHeight + kEntryBottom;
-        }
-
-        button->SetColor(entry.TintColor);
-        button->SetPressEffect(FPressEffect);
-        button->SetTextFont(FormFont(true));
-        if (button->Color() == kWhite)
-            button->SetColor(FColor);
-        if (FDarkTheme) {
-            button->SetThemeStyle(TAsButtonStyle::bsSolid);
-            button->SetColor(darkColor);
-            button->SetInvertGlyph(entry.AutoInvertImage);
         }
         Y += kEntryStep;
     }
@@ -236,10 +221,44 @@ void TInternalAsDialogForm::BuildMenu() {
     page->resize(shownWidth, contentHeight);
 }
 
+TAsButton* TInternalAsDialogForm::NewMenuEntry(const TAsMenuParams& menu, int index,
+                                               QWidget* page) {
+    const TAsMenuParam& entry = menu.Items(index);
+    auto* button = new TAsButton(page);
+    button->setObjectName(QStringLiteral("btnMenuEntry%1").arg(index));
+    button->SetText(entry.Name);
+    button->setProperty("tagString", entry.TagString);
+    button->setProperty("tagObject", QVariant::fromValue(entry.TagObject.data()));
+    button->setProperty("tag", index);
+    connect(button, &TAsButton::Clicked, this, [this, button] { MenuEntryClicked(button); });
+
+    if (FDarkTheme && entry.TintColor == FDarkThemeColor)
+        button->SetInvertGlyph(entry.AutoInvertImage);
+    // A glyph of one pixel or less counts as none.
+    if (menu.Images && entry.Glyph.width() < 1) {
+        button->SetImages(menu.Images);
+        button->SetImageIndex(entry.ImageIndex);
+    } else if (entry.Glyph.width() > 1) {
+        button->SetGlyph(entry.Glyph);
+        button->SetGlyphPosition(TAsGlyphPosition::gpLeft);
+    }
+    button->SetThemeStyle(entry.Style);
+
+    button->SetColor(entry.TintColor);
+    button->SetPressEffect(FPressEffect);
+    button->SetTextFont(FormFont(true));
+    if (button->Color() == kWhite)
+        button->SetColor(FColor);
+    if (FDarkTheme) {
+        button->SetThemeStyle(TAsButtonStyle::bsSolid);
+        button->SetColor(FDarkThemeColor);
+        button->SetInvertGlyph(entry.AutoInvertImage);
+    }
+    return button;
+}
+
 void TInternalAsDialogForm::MenuEntryClicked(TAsButton* button) {
-    hide();
-    std::exception_ptr error;
-    try {
+    RunMenuHandler([this, button] {
         // Copied first: a callback may change the menu it came from.
         const TAsMenuParam& entry = FMenuParams->Items(button->property("tag").toInt());
         const TAsProc onClick = entry.OnClick;
@@ -252,21 +271,22 @@ void TInternalAsDialogForm::MenuEntryClicked(TAsButton* button) {
             onClickWithSender(button);
         if (showMessage)
             TAsDialog::ShowMessage(messageText, QStringLiteral("OK"), 0);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    CloseFromEvent(mrOk);
-    if (error)
-        ReportAfterClose(error);
+    });
 }
 
 void TInternalAsDialogForm::BannerTextClicked() {
-    hide();
-    std::exception_ptr error;
-    try {
+    RunMenuHandler([this] {
         const TAsProc onTap = FMenuParams->BannerTextClick;
         if (onTap)
             onTap();
+    });
+}
+
+void TInternalAsDialogForm::RunMenuHandler(const std::function<void()>& steps) {
+    hide();
+    std::exception_ptr error;
+    try {
+        steps();
     } catch (...) {
         error = std::current_exception();
     }
