@@ -1,5 +1,10 @@
 #include "dialogs/as_dialog.h"
 
+#include "data/exception.h"
+
+#include <QApplication>
+#include <QTimer>
+
 namespace {
 // The host's OnFinish: schedule its own end, then the caller's step, if any.
 TAsProc SelfDestruction(TInternalAsDialogForm* host, int milliseconds, TAsProc then = {}) {
@@ -88,4 +93,17 @@ void TAsDialog::InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc O
     host->InputQueryData(aDataSet, RecordNo, std::move(OnAccept),
                          SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
                          ShowAfterMilliseconds);
+}
+
+void TAsDialog::ShowErrorLater(const std::exception_ptr& error) {
+    // A copy: the original dies with the handler that caught it. Anything that is not
+    // a std::exception is shown as the missing-exception text.
+    std::shared_ptr<TException> copy;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        copy = std::make_shared<TException>(ErrorMessage(failure));
+    } catch (...) {
+    }
+    QTimer::singleShot(0, qApp, [copy] { ShowError(copy.get(), QString()); });
 }

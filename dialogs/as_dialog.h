@@ -54,6 +54,10 @@ public:
                                const QString& CancelButton = QStringLiteral("Cancel"),
                                int ShowAfterMilliseconds = 0);
 
+    // Shows a failure that reached a tap or a key, once the current event is over, as
+    // the application's default error report (an error dialog titled "Error").
+    static void ShowErrorLater(const std::exception_ptr& error);
+
     // Self-destruction delays after a dialog has finished.
     static constexpr int SelfDestructMilliseconds = 300;
     static constexpr int InputQuerySelfDestructMilliseconds = 50;

@@ -463,10 +463,8 @@ bool TInternalAsDialogForm::HandleKeyRelease(int key) {
 void TInternalAsDialogForm::CloseFromEvent(TModalResult ModalResult) {
     try {
         CloseDialog(ModalResult);
-    } catch (const std::exception& error) {
-        auto copy = std::make_shared<TException>(ErrorMessage(error));
-        QTimer::singleShot(0, qApp, [copy] { TAsDialog::ShowError(copy.get(), QString()); });
     } catch (...) {
+        TAsDialog::ShowErrorLater(std::current_exception());
     }
 }
 
@@ -522,6 +520,9 @@ void TInternalAsDialogForm::CloseDialog(TModalResult ModalResult) {
     };
     rectMessageBox->hide();
     hide();
+    // A menu the caller keeps may be freed by the caller from here on: let go of it.
+    if (FMenuParams && !FMenuParams->AutoDispose)
+        FMenuParams = nullptr;
     if (FCloseDialogProc)
         guarded([&] { FCloseDialogProc(ModalResult); });
     const bool accepted = ModalResult == mrOk;

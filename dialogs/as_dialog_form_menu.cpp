@@ -6,14 +6,16 @@
 #include "dialogs/as_rectangle.h"
 
 #include <QApplication>
-#include <QBarSeries>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QStackedBarSeries>
 #include <QTimer>
+#include <QValueAxis>
 
 namespace {
 constexpr int kTitleHeight = 36;
@@ -45,17 +47,6 @@ protected:
 
 // Nothing may be thrown into the event loop: an error of the caller's menu code is
 // shown like any other unhandled failure once the menu has closed.
-void ReportAfterClose(const std::exception_ptr& error) {
-    std::shared_ptr<TException> copy;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        copy = std::make_shared<TException>(ErrorMessage(failure));
-    } catch (...) {
-    }
-    QTimer::singleShot(0, qApp, [copy] { TAsDialog::ShowError(copy.get(), QString()); });
-}
-
 QFont HeadlineFont(QFont font) {
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() + 2);
@@ -91,21 +82,41 @@ QLabel* NewBanner(const QPixmap& picture, const QRect& area, int boxWidth, QWidg
     return banner;
 }
 
+// One coloured bar per value, labelled with its text under it. A bar set has one
+// colour, so each value gets its own set holding it in its own category (zero in the
+// others), stacked so that each category shows exactly that one bar.
 QChartView* NewChart(const TAsChartValues& values, QWidget* page) {
-    auto* series = new QBarSeries;
+    auto* series = new QStackedBarSeries;
+    QStringList categories;
+    double highest = 0;
     for (int i = 0; i < values.Count(); ++i) {
         const TAsChartValue& value = values.Items(i);
-        // One set per bar: a set has one colour, and its label names the bar.
         auto* bar = new QBarSet(value.Text);
-        bar->append(value.Value);
+        for (int j = 0; j < values.Count(); ++j)
+            bar->append(j == i ? value.Value : 0);
         bar->setColor(QColor::fromRgba(value.Color));
+        bar->setBorderColor(QColor::fromRgba(value.Color));
         series->append(bar);
+        categories << value.Text;
+        highest = std::max(highest, value.Value);
     }
+    series->setBarWidth(0.7);
     auto* chart = new QChart;
     chart->addSeries(series);
-    chart->createDefaultAxes();
+    auto* names = new QBarCategoryAxis;
+    names->append(categories);
+    chart->addAxis(names, Qt::AlignBottom);
+    series->attachAxis(names);
+    auto* scale = new QValueAxis;
+    scale->setLabelFormat(QStringLiteral("%g"));
+    scale->setRange(std::min(0.0, highest), highest > 0 ? highest : 1);
+    scale->applyNiceNumbers();
+    chart->addAxis(scale, Qt::AlignLeft);
+    series->attachAxis(scale);
+    chart->legend()->hide();
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setBackgroundRoundness(0);
     chart->setBackgroundBrush(QColor::fromRgba(kWhite));
-    chart->legend()->setAlignment(Qt::AlignBottom);
     auto* view = new QChartView(chart, page);
     view->setObjectName(QStringLiteral("chartMenu"));
     view->setBackgroundBrush(QColor::fromRgba(kWhite));
@@ -284,13 +295,17 @@ void TInternalAsDialogForm::BannerTextClicked() {
 
 void TInternalAsDialogForm::RunMenuHandler(const std::function<void()>& steps) {
     hide();
+    // A menu the caller keeps may be freed by its callbacks: never read it afterwards.
+    const bool keptByCaller = FMenuParams && !FMenuParams->AutoDispose;
     std::exception_ptr error;
     try {
         steps();
     } catch (...) {
         error = std::current_exception();
     }
+    if (keptByCaller)
+        FMenuParams = nullptr;
     CloseFromEvent(mrOk);
     if (error)
-        ReportAfterClose(error);
+        TAsDialog::ShowErrorLater(error);
 }

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void ThrowingCallbackStillFinishes();
     void SelfDestructionAfterItsDelay();
     void DimLayerTapOnlyRecentres();
+    void CallerMayFreeItsMenuOnceFinished_data();
+    void CallerMayFreeItsMenuOnceFinished();
 
 private:
     TInternalAsDialogForm* Host() const;
@@ -131,12 +133,17 @@ void TestDialogHost::ErrorTexts_data() {
     QTest::addColumn<QString>("methodName");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("empty name") << true << QString() << "Error" << "Printer is off";
-    QTest::newRow("blank name") << true << "   " << "Error" << "Printer is off";
-    QTest::newRow("name kept untrimmed")
-        << true << " PrintLabel " << " PrintLabel " << "Printer is off";
-    QTest::newRow("no exception")
-        << false << "Save" << "Save" << "An exception thrown but exceptionObject is nil";
+    QTest::newRow("empty name") << true << QString() << "Error"
+                                << "Printer is off";
+    QTest::newRow("blank name") << true << "   "
+                                << "Error"
+                                << "Printer is off";
+    QTest::newRow("name kept untrimmed") << true << " PrintLabel "
+                                         << " PrintLabel "
+                                         << "Printer is off";
+    QTest::newRow("no exception") << false << "Save"
+                                  << "Save"
+                                  << "An exception thrown but exceptionObject is nil";
 }
 
 void TestDialogHost::ErrorTexts() {
@@ -186,8 +193,8 @@ void TestDialogHost::QuestionReportsTheButton() {
 void TestDialogHost::BackWithKeyboardOnlyClosesTheKeyboard() {
     QList<int> results;
     TAsDialog::ShowDialog(
-        QStringLiteral("Keep typing?"), [&](TModalResult r) { results << r; },
-        QStringLiteral("OK"), QStringLiteral("Cancel"), 0);
+        QStringLiteral("Keep typing?"), [&](TModalResult r) { results << r; }, QStringLiteral("OK"),
+        QStringLiteral("Cancel"), 0);
     TInternalAsDialogForm* host = Host();
     host->VirtualKeyboardShown(600);
     QTest::keyClick(host, Qt::Key_Escape);
@@ -339,6 +346,41 @@ void TestDialogHost::DimLayerTapOnlyRecentres() {
     QTest::mouseClick(Part<QWidget>("rectBackground"), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(host->isVisible());
     QTRY_COMPARE(box->y(), 400 - box->height() / 2);
+}
+
+void TestDialogHost::CallerMayFreeItsMenuOnceFinished_data() {
+    QTest::addColumn<bool>("fromEntry");
+    QTest::newRow("in OnFinish") << false;
+    QTest::newRow("in the entry's callback") << true;
+}
+
+// A menu without AutoDispose stays the caller's, who may free it as soon as it has
+// served; the host (destroyed later) must not touch it again. The sanitizer build
+// reports any later read.
+void TestDialogHost::CallerMayFreeItsMenuOnceFinished() {
+    QFETCH(bool, fromEntry);
+    auto* menu = new TAsMenuParams;
+    bool finished = false;
+    TAsMenuParam& entry = menu->Add();
+    entry.Name = QStringLiteral("Print");
+    if (fromEntry)
+        entry.OnClick = [&menu] {
+            delete menu;
+            menu = nullptr;
+        };
+    TAsDialog::ShowMenu(QStringLiteral("Template"), menu, [&] {
+        finished = true;
+        delete menu;
+        menu = nullptr;
+    });
+    QPointer<TInternalAsDialogForm> host = Host();
+    if (fromEntry)
+        Q_EMIT host->findChild<TAsButton*>(QStringLiteral("btnMenuEntry0"))->Clicked();
+    else
+        QTest::mouseClick(Part<QWidget>("rectBackground"), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(finished);
+    QVERIFY(!menu);
+    QTRY_VERIFY(host.isNull());
 }
 
 QTEST_MAIN(TestDialogHost)

@@ -2,6 +2,7 @@
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_rectangle.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -407,16 +408,22 @@ void TTestMenuDialog::ChartShowsOneColouredBarPerValue() {
     QCOMPARE(view->chart()->backgroundBrush().color().rgba(), kWhite);
     const QList<QAbstractSeries*> series = view->chart()->series();
     QCOMPARE(series.size(), 1);
-    auto* barSeries = qobject_cast<QBarSeries*>(series.first());
+    auto* barSeries = qobject_cast<QAbstractBarSeries*>(series.first());
     QVERIFY(barSeries);
     QCOMPARE(barSeries->barSets().size(), 3);
+    // Each category shows its own value in its own colour, and is named by its text.
     for (int i = 0; i < 3; ++i) {
         QBarSet* set = barSeries->barSets().at(i);
         QCOMPARE(set->label(), QString::fromLatin1(bars[i].text));
         QCOMPARE(set->color().rgba(), bars[i].color);
-        QCOMPARE(set->count(), 1);
-        QCOMPARE(set->at(0), bars[i].value);
+        QCOMPARE(set->count(), 3);
+        for (int j = 0; j < 3; ++j)
+            QCOMPARE(set->at(j), j == i ? bars[i].value : 0.0);
     }
+    auto* names =
+        qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal, barSeries).value(0));
+    QVERIFY(names);
+    QCOMPARE(names->categories(), (QStringList{"Mon", "Tue", "Wed"}));
     QCOMPARE(host->rectMessageBox->height(), 180 + 4 + 52 + kTitleHeight + 6);
     QVERIFY(Entry(host, 0)->y() >= view->geometry().bottom() + 4);
 }
