@@ -289,9 +289,10 @@ QWidget* TInternalAsDialogForm::CreateInputControl(TAsInputParam& param, int ind
     case ipText: {
         auto* frame = new QFrame(page);
         frame->setObjectName(QStringLiteral("frmText%1").arg(index));
-        frame->setStyleSheet(QStringLiteral("QFrame#frmText%1 { border: 1px solid #C0C0C0; "
-                                            "background: transparent; }")
-                                 .arg(index));
+        // By class, not by name: the form renames its controls "ctl...". ".QFrame" leaves
+        // the text box (a QFrame too) alone.
+        frame->setStyleSheet(
+            QStringLiteral(".QFrame { border: 1px solid #C0C0C0; background: transparent; }"));
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(2, 2, 2, 2);
         auto* memo = new QPlainTextEdit(frame);
@@ -314,7 +315,7 @@ QWidget* TInternalAsDialogForm::CreateInputControl(TAsInputParam& param, int ind
         box->resize(width, kEditHeight);
         if (param.ParamType == ipPassword)
             box->setEchoMode(QLineEdit::Password);
-        SetInitialText(box, param.Value, param.ParamType == ipPassword ? selectAll : selectAll);
+        SetInitialText(box, param.Value, selectAll);
         control = box;
         if (param.ParamType == ipSearchBox) {
             const int side = kEditHeight - 6;
@@ -483,9 +484,8 @@ QWidget* TInternalAsDialogForm::CreateInputControl(TAsInputParam& param, int ind
     case ipSeperatorLine: {
         auto* line = new QFrame(page);
         line->setObjectName(QStringLiteral("frmLine%1").arg(index));
-        line->setStyleSheet(QStringLiteral("QFrame#frmLine%1 { border: none; border-top: 1px "
-                                           "solid #C0C0C0; background: transparent; }")
-                                .arg(index));
+        line->setStyleSheet(QStringLiteral(".QFrame { border: none; border-top: 1px solid "
+                                           "#C0C0C0; background: transparent; }"));
         line->resize(width, 13);
         control = line;
         break;
@@ -634,6 +634,20 @@ void TInternalAsDialogForm::ConnectInputHandlers(TAsInputParam& param, QWidget* 
     }
     default:
         break;
+    }
+    // Enter leaves a single-line box (which hides the keyboard); the host then moves on
+    // to the next text-like input when the key is released.
+    const bool singleLine = param.ParamType == ipSearchBox || param.ParamType == ipPassword ||
+                            param.ParamType == ipInteger || param.ParamType == ipFloat ||
+                            IsCompound(param.ParamType);
+    if (singleLine) {
+        QList<QLineEdit*> boxes;
+        if (auto* box = qobject_cast<QLineEdit*>(control))
+            boxes << box;
+        else
+            boxes = control->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QLineEdit* box : boxes)
+            connect(box, &QLineEdit::returnPressed, this, [this] { btnFocus->setFocus(); });
     }
 }
 
