@@ -92,6 +92,9 @@ void TestInputFocus::EnterMovesToTheNextTextLikeInput_data() {
                                        << "ctlTAsNumberEdit3";
     QTest::newRow("last stays") << "ctlTAsNumberEdit3"
                                 << "ctlTAsNumberEdit3";
+    // Not text-like: Enter only leaves it, which hides the keyboard.
+    QTest::newRow("whole number box is left") << "ctlTAsNumberEdit1"
+                                              << "btnFocus";
 }
 
 void TestInputFocus::EnterMovesToTheNextTextLikeInput() {
