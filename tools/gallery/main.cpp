@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -90,12 +91,20 @@ private:
                 QDir(FShotDir).filePath(QStringLiteral("%1-%2.png")
                                             .arg(FIndex + 1, 2, 10, QLatin1Char('0'))
                                             .arg(FSamples.at(FIndex).Name));
-            if (!FWindow->grab().save(file))
+            if (!Shot().save(file))
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             if (FHost)
                 FHost->CloseDialog(mrCancel);
         }
         Wait();
+    }
+
+    // On a real display, what the X server shows; offscreen, what the widgets draw.
+    QPixmap Shot() const {
+        QScreen* screen = FWindow->screen();
+        if (QGuiApplication::platformName() == QLatin1String("offscreen") || !screen)
+            return FWindow->grab();
+        return screen->grabWindow(FWindow->winId());
     }
 
     // Until the dialog (and any it opened) is gone.
