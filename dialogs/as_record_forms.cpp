@@ -168,6 +168,16 @@ void TInternalAsDialogForm::InputQueryData(TDataSet* aDataSet, int RecordNo, TAs
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
     QString title;
+    bool editing = false;
+    // A form that cannot be built leaves the record set as it found it.
+    auto abandonEdit = [&] {
+        if (!editing)
+            return;
+        try {
+            aDataSet->Cancel();
+        } catch (...) {
+        }
+    };
     try {
         if (!aDataSet->Active())
             aDataSet->Open();
@@ -177,6 +187,7 @@ void TInternalAsDialogForm::InputQueryData(TDataSet* aDataSet, int RecordNo, TAs
             aDataSet->SetRecNo(RecordNo);
             aDataSet->Edit();
         }
+        editing = true;
         for (int i = 0; i < aDataSet->FieldCount(); ++i)
             InputParamFromField(params->Add(), aDataSet->Fields(i), false);
         title = aDataSet->Name();
@@ -188,28 +199,34 @@ void TInternalAsDialogForm::InputQueryData(TDataSet* aDataSet, int RecordNo, TAs
             }
         }
     } catch (...) {
+        abandonEdit();
         delete params;
         deleteLater();
         throw;
     }
     QPointer<TDataSet> dataSet(aDataSet);
-    InputQuery(
-        title, params,
-        [dataSet, params, OnAccept = std::move(OnAccept)](bool accepted) {
-            if (accepted && dataSet && IsEditing(*dataSet)) {
-                const int count = std::min(params->Count(), dataSet->FieldCount());
-                for (int i = 0; i < count; ++i) {
-                    const TAsInputParam& param = params->Items(i);
-                    if (!param.ReadOnly && param.Visible)
-                        WriteField(dataSet->Fields(i), param);
+    try {
+        InputQuery(
+            title, params,
+            [dataSet, params, OnAccept = std::move(OnAccept)](bool accepted) {
+                if (accepted && dataSet && IsEditing(*dataSet)) {
+                    const int count = std::min(params->Count(), dataSet->FieldCount());
+                    for (int i = 0; i < count; ++i) {
+                        const TAsInputParam& param = params->Items(i);
+                        if (!param.ReadOnly && param.Visible)
+                            WriteField(dataSet->Fields(i), param);
+                    }
                 }
-            }
-            if (OnAccept)
-                OnAccept(accepted);
-        },
-        [OnFinish = std::move(OnFinish)] {
-            if (OnFinish)
-                OnFinish();
-        },
-        OkButton, CancelButton, ShowAfterMilliseconds);
+                if (OnAccept)
+                    OnAccept(accepted);
+            },
+            [OnFinish = std::move(OnFinish)] {
+                if (OnFinish)
+                    OnFinish();
+            },
+            OkButton, CancelButton, ShowAfterMilliseconds);
+    } catch (...) {
+        abandonEdit();
+        throw;
+    }
 }

@@ -39,7 +39,8 @@ private Q_SLOTS:
     void SingleFieldForm_data();
     void SingleFieldForm();
     void SingleFieldIsWrittenOnlyWhileEditing();
-    void UnknownRecordIsReportedBeforeAnyForm();
+    void FormThatCannotBeBuiltIsReportedBeforeItShows_data();
+    void FormThatCannotBeBuiltIsReportedBeforeItShows();
 
 private:
     void OpenData(int recordNo);
@@ -311,14 +312,29 @@ void TestRecordForms::SingleFieldIsWrittenOnlyWhileEditing() {
     QCOMPARE(count.AsInteger(), 6);
 }
 
-void TestRecordForms::UnknownRecordIsReportedBeforeAnyForm() {
+void TestRecordForms::FormThatCannotBeBuiltIsReportedBeforeItShows_data() {
+    QTest::addColumn<int>("recordNo");
+    QTest::addColumn<QString>("lookupResult");
+    QTest::newRow("no such record") << 9 << "Title";
+    QTest::newRow("lookup result field unknown, new record") << 0 << "Nope";
+    QTest::newRow("lookup result field unknown, record 2") << 2 << "Nope";
+}
+
+void TestRecordForms::FormThatCannotBeBuiltIsReportedBeforeItShows() {
+    QFETCH(int, recordNo);
+    QFETCH(QString, lookupResult);
+    FItems->FieldByName(QStringLiteral("Category"))
+        .SetLookup(FCategories.get(), QStringLiteral("Id"), lookupResult);
     bool raised = false;
     try {
-        TAsDialog::InputQueryData(FItems.get(), 9, [](bool) {});
+        TAsDialog::InputQueryData(FItems.get(), recordNo, [](bool) {});
     } catch (const TException&) {
         raised = true;
     }
     QVERIFY(raised);
+    // Nothing was started on the record set, and the unshown host goes away.
+    QCOMPARE(FItems->State(), TDataSetState::dsBrowse);
+    QCOMPARE(FItems->RecordCount(), 3);
     QTRY_VERIFY(!Host());
 }
 
