@@ -1,5 +1,6 @@
 // Input forms opened through the facade: the control each kind gets, what it shows at
 // first, and what the caller reads from the parameter after OK.
+#include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/controls/as_color_button.h"
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void ComboWithoutMatchingValue_data();
     void ComboWithoutMatchingValue();
     void ListSourceEntriesCarryKeys();
+    void UnreadableListSourceIsReportedToTheCaller();
     void SingleTextFillsALargerBox();
     void HiddenParameterIsWrittenBackAndItsCaptionCounts();
     void DoublePanelsNameTheirFields_data();
@@ -408,6 +410,27 @@ void TestInputQuery::ListSourceEntriesCarryKeys() {
     QCOMPARE(units.Filter(), QString());
     QVERIFY(!units.Filtered());
     F.SetUp();
+}
+
+void TestInputQuery::UnreadableListSourceIsReportedToTheCaller() {
+    TMemDataSet units;
+    units.AddField(QStringLiteral("Id"), TFieldType::ftInteger);
+    units.LoadRecords({{1}});
+    TAsInputParam& combo = F.Params().Add();
+    combo.Name = QStringLiteral("Unit");
+    combo.ParamType = ipComboBox;
+    combo.ListSource->Source = &units;
+    combo.ListSource->KeyField = QStringLiteral("Id");
+    combo.ListSource->DisplayField = QStringLiteral("Unit");
+    QString message;
+    try {
+        TAsDialog::InputQuery(QStringLiteral("Form"), &F.Params(), [](bool) {});
+    } catch (const TException& error) {
+        message = error.Message();
+    }
+    QVERIFY(message.contains(QLatin1String("Unit")));
+    QTRY_VERIFY(!F.Host());
+    QCOMPARE(F.Params().Count(), 1);
 }
 
 void TestInputQuery::SingleTextFillsALargerBox() {
