@@ -34,6 +34,8 @@ private Q_SLOTS:
 
     void KindsShowAndWriteBack_data();
     void KindsShowAndWriteBack();
+    void TypingReplacesOrExtendsTheFirstValue_data();
+    void TypingReplacesOrExtendsTheFirstValue();
     void CaptionText_data();
     void CaptionText();
     void SwitchAndRadioAreCaptionedWithTheirName();
@@ -247,6 +249,37 @@ void TestInputQuery::KindsShowAndWriteBack() {
         QCOMPARE(param.Value2, expected2);
         QCOMPARE(param.Value2.typeId(), expected2.typeId());
     }
+}
+
+void TestInputQuery::TypingReplacesOrExtendsTheFirstValue_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("autoSelect");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("search box, selected") << int(ipSearchBox) << true << QVariant("12");
+    QTest::newRow("search box, caret at the end") << int(ipSearchBox) << false << QVariant("712");
+    QTest::newRow("text, selected") << int(ipText) << true << QVariant("12");
+    QTest::newRow("text, caret at the end") << int(ipText) << false << QVariant("712");
+    QTest::newRow("password, selected") << int(ipPassword) << true << QVariant("12");
+    QTest::newRow("integer, selected") << int(ipInteger) << true << QVariant(12.0);
+    QTest::newRow("integer, caret at the end") << int(ipInteger) << false << QVariant(712.0);
+}
+
+void TestInputQuery::TypingReplacesOrExtendsTheFirstValue() {
+    QFETCH(int, kind);
+    QFETCH(bool, autoSelect);
+    QFETCH(QVariant, expected);
+    TAsInputParam& param = F.Params().Add();
+    param.Name = QStringLiteral("Value");
+    param.ParamType = TAsInputParamType(kind);
+    param.Value = 7;
+    param.AutoSelectText = autoSelect;
+    F.Open();
+    QWidget* control = param.Control;
+    QWidget* target = control->findChild<QPlainTextEdit*>();
+    QTest::keyClicks(target ? target : control, QStringLiteral("12"));
+    F.PressOk();
+    QTRY_COMPARE(F.Accepted, 1);
+    QCOMPARE(param.Value, expected);
 }
 
 void TestInputQuery::CaptionText_data() {
