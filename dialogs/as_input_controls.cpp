@@ -13,6 +13,30 @@
 #include <QPlainTextEdit>
 #include <QTemporaryFile>
 
+bool IsCompoundInput(TAsInputParamType type) {
+    using enum TAsInputParamType;
+    return type == ipDoubleFloat || type == ipDoubleInteger || type == ipDoubleText ||
+           type == ipFloatAndDate;
+}
+
+bool TracksInputFocus(TAsInputParamType type) {
+    using enum TAsInputParamType;
+    switch (type) {
+    case ipText:
+    case ipSearchBox:
+    case ipPassword:
+    case ipInteger:
+    case ipFloat:
+    case ipDoubleFloat:
+    case ipDoubleInteger:
+    case ipDoubleText:
+    case ipFloatAndDate:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString InputCaptionText(const QString& name) {
     QString caption;
     for (qsizetype i = 0; i < name.size(); ++i) {

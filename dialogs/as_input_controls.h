@@ -7,14 +7,28 @@
 #include <QString>
 #include <QVariant>
 
+#include "dialogs/as_input_params.h"
+
 class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QWidget;
-class TAsInputParam;
 
 // Helpers of the input form's controls, shared by building, validation and write-back.
+
+// Kinds with two fields side by side on a panel.
+bool IsCompoundInput(TAsInputParamType type);
+// Kinds whose controls report the focus to the form (the entry handler).
+bool TracksInputFocus(TAsInputParamType type);
+
+// Runs caller code reached from the event loop; what it raises is dropped.
+template <typename Call> void CallGuarded(Call call) {
+    try {
+        call();
+    } catch (...) {
+    }
+}
 
 // Role of a list row's key (its "ID" data) and of a combo entry's key.
 constexpr int kInputKeyRole = Qt::UserRole;
