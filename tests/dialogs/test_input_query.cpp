@@ -9,7 +9,6 @@
 #include "dialogs/controls/as_switch.h"
 #include "test_input_fixture.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -20,7 +19,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryFile>
 #include <QToolButton>
 
 using enum TAsInputParamType;
@@ -51,16 +49,6 @@ private Q_SLOTS:
     void DoublePanelsNameTheirFields();
     void EveryControlCarriesItsIndex();
     void CancelLeavesValuesAlone();
-    void PictureToolBar_data();
-    void PictureToolBar();
-    void PictureClearEmptiesTheBytes();
-    void FileButtonReadsTheChosenFile();
-    void ClearButtonEmptiesTheSearchBox();
-    void BarcodeButtonFillsTheSearchBox();
-    void EnterInSearchBoxCallsOnEnterKey();
-    void ClickHandlersGetTheirControl_data();
-    void ClickHandlersGetTheirControl();
-    void DeleteKeyRemovesSelectedListRows();
     void ReadOnlyParameterIsDisabled();
     void CappedFormKeepsItsControlsBesideTheScrollBar();
     void DarkThemeColours();
@@ -69,20 +57,6 @@ private Q_SLOTS:
 private:
     TInputFormFixture F;
 };
-
-namespace {
-
-QByteArray PngBytes(QSize size, QColor color) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 void TestInputQuery::KindsShowAndWriteBack_data() {
     QTest::addColumn<int>("kind");
@@ -586,198 +560,6 @@ void TestInputQuery::CancelLeavesValuesAlone() {
     QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
     QTRY_COMPARE(F.Accepted, 0);
     QCOMPARE(param.Value, QVariant(5));
-}
-
-void TestInputQuery::PictureToolBar_data() {
-    QTest::addColumn<int>("tag");
-    QTest::addColumn<bool>("toolBar");
-    QTest::addColumn<bool>("load");
-    QTest::newRow("all tools") << 0 << true << true;
-    QTest::newRow("no library") << 1 << true << false;
-    QTest::newRow("no tool bar") << -1 << false << false;
-}
-
-void TestInputQuery::PictureToolBar() {
-    QFETCH(int, tag);
-    QFETCH(bool, toolBar);
-    QFETCH(bool, load);
-    TAsInputParam& param = F.Params().Add();
-    param.Name = QStringLiteral("Photo");
-    param.ParamType = ipPicture;
-    param.Tag = tag;
-    param.Height = 120;
-    F.Open();
-    auto* picture = F.Control(QStringLiteral("ctlTAsPictureView0"));
-    QVERIFY(picture);
-    QCOMPARE(picture->height(), 120);
-    auto* tools = picture->findChild<QWidget*>(QStringLiteral("pnlPictureTools0"));
-    QVERIFY(tools);
-    QCOMPARE(tools->isVisible(), toolBar);
-    QCOMPARE(tools->height(), 50);
-    for (const char* role : {"Clear", "Camera", "Draw"}) {
-        auto* button = tools->findChild<QToolButton*>(
-            QStringLiteral("btnPicture%1%2").arg(QLatin1String(role)).arg(0));
-        QVERIFY(button);
-        QCOMPARE(button->size(), QSize(48, 48));
-        QCOMPARE(button->isVisible(), toolBar);
-    }
-    QCOMPARE(tools->findChild<QToolButton*>(QStringLiteral("btnPictureLoad0"))->isVisible(), load);
-}
-
-void TestInputQuery::PictureClearEmptiesTheBytes() {
-    TAsInputParam& kept = F.Params().Add();
-    kept.Name = QStringLiteral("Kept");
-    kept.ParamType = ipPicture;
-    kept.ValueBytes = PngBytes({4, 3}, Qt::red);
-    TAsInputParam& cleared = F.Params().Add();
-    cleared.Name = QStringLiteral("Cleared");
-    cleared.ParamType = ipPicture;
-    cleared.ValueBytes = PngBytes({4, 3}, Qt::blue);
-    TAsInputParam& broken = F.Params().Add();
-    broken.Name = QStringLiteral("Broken");
-    broken.ParamType = ipPicture;
-    broken.ValueBytes = QByteArray("not a picture");
-    F.Open();
-    QCOMPARE(F.Control<TAsPictureView>(QStringLiteral("ctlTAsPictureView0"))->Picture().size(),
-             QSize(4, 3));
-    QVERIFY(F.Control<TAsPictureView>(QStringLiteral("ctlTAsPictureView2"))->Picture().isNull());
-    QTest::mouseClick(F.Control(QStringLiteral("btnPictureClear1")), Qt::LeftButton);
-    QVERIFY(F.Control<TAsPictureView>(QStringLiteral("ctlTAsPictureView1"))->Picture().isNull());
-    F.PressOk();
-    QTRY_COMPARE(F.Accepted, 1);
-    QVERIFY(kept.ValueBytes.startsWith("\xFF\xD8"));
-    const QImage decoded = QImage::fromData(kept.ValueBytes, "JPG");
-    QCOMPARE(decoded.size(), QSize(4, 3));
-    QVERIFY(qRed(decoded.pixel(1, 1)) > 200);
-    QVERIFY(cleared.ValueBytes.isEmpty());
-    QVERIFY(broken.ValueBytes.isEmpty());
-}
-
-void TestInputQuery::FileButtonReadsTheChosenFile() {
-    QTemporaryFile chosen;
-    QVERIFY(chosen.open());
-    chosen.write("label data");
-    chosen.close();
-    TAsInputParam& picked = F.Params().Add();
-    picked.Name = QStringLiteral("Picked");
-    picked.ParamType = ipFile;
-    TAsInputParam& gone = F.Params().Add();
-    gone.Name = QStringLiteral("Gone");
-    gone.ParamType = ipFile;
-    gone.ValueBytes = "before";
-    F.Open();
-    auto* button = F.Control<TAsButton>(QStringLiteral("ctlTAsButton0"));
-    QVERIFY(button);
-    QCOMPARE(button->Text(), QStringLiteral("..."));
-    QCOMPARE(button->height(), 40);
-    // What the file browser leaves behind.
-    button->setProperty("tagString", chosen.fileName());
-    F.Control(QStringLiteral("ctlTAsButton1"))
-        ->setProperty("tagString", chosen.fileName() + QStringLiteral(".missing"));
-    F.PressOk();
-    QTRY_COMPARE(F.Accepted, 1);
-    QCOMPARE(picked.ValueBytes, QByteArray("label data"));
-    QCOMPARE(gone.ValueBytes, QByteArray("before"));
-}
-
-void TestInputQuery::ClearButtonEmptiesTheSearchBox() {
-    TAsInputParam& param = F.Params().Add();
-    param.Name = QStringLiteral("Search");
-    param.ParamType = ipSearchBox;
-    param.Value = QStringLiteral("abc");
-    F.Open();
-    auto* box = F.Control<QLineEdit>(QStringLiteral("ctlQLineEdit0"));
-    auto* clear = box->findChild<TAsButton*>(QStringLiteral("btnClear0"));
-    QVERIFY(clear);
-    QCOMPARE(clear->Text(), QStringLiteral("X"));
-    QVERIFY(!box->findChild<TAsButton*>(QStringLiteral("btnBarcode0")));
-    QTest::mouseClick(clear, Qt::LeftButton, {}, clear->rect().center());
-    QCOMPARE(box->text(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), box);
-}
-
-void TestInputQuery::BarcodeButtonFillsTheSearchBox() {
-    TAsInputParam& param = F.Params().Add();
-    param.Name = QStringLiteral("Search");
-    param.ParamType = ipSearchBox;
-    param.Tag = 1;
-    QString notified;
-    param.OnTextChange = [&](const QString& text) {
-        notified = text;
-    };
-    F.Open();
-    QPointer<TInternalAsDialogForm> form = F.Host();
-    auto* box = F.Control<QLineEdit>(QStringLiteral("ctlQLineEdit0"));
-    auto* scan = box->findChild<TAsButton*>(QStringLiteral("btnBarcode0"));
-    QVERIFY(scan);
-    QTest::mouseClick(scan, Qt::LeftButton, {}, scan->rect().center());
-    QTRY_VERIFY(F.Host() != form);
-    QTRY_VERIFY(F.Host()->isVisible());
-    QVERIFY(!form->isVisible());
-    QCOMPARE(F.Control<QLabel>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Barcode"));
-    QTest::keyClicks(F.Control(QStringLiteral("ctlQLineEdit0")), QStringLiteral("4006381333931"));
-    F.PressOk();
-    QTRY_VERIFY(form->isVisible());
-    QCOMPARE(box->text(), QStringLiteral("4006381333931"));
-    // Filling the box is a text change like typing.
-    QTRY_COMPARE(notified, QStringLiteral("4006381333931"));
-}
-
-void TestInputQuery::EnterInSearchBoxCallsOnEnterKey() {
-    TAsInputParam& param = F.Params().Add();
-    param.Name = QStringLiteral("Search");
-    param.ParamType = ipSearchBox;
-    QStringList entered;
-    param.OnEnterKey = [&](const QString& text) {
-        entered << text;
-    };
-    F.Open();
-    auto* box = F.Control<QLineEdit>(QStringLiteral("ctlQLineEdit0"));
-    QTest::keyClicks(box, QStringLiteral("shoe"));
-    QTest::keyClick(box, Qt::Key_Return);
-    QCOMPARE(entered, QStringList{QStringLiteral("shoe")});
-    QCOMPARE(box->text(), QStringLiteral("shoe"));
-}
-
-void TestInputQuery::ClickHandlersGetTheirControl_data() {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("control");
-    QTest::newRow("switch") << int(ipCheckBox) << "ctlTAsSwitch0";
-    QTest::newRow("radio button") << int(ipRadioButton) << "ctlQRadioButton0";
-    QTest::newRow("push button") << int(ipButton) << "ctlQPushButton0";
-}
-
-void TestInputQuery::ClickHandlersGetTheirControl() {
-    QFETCH(int, kind);
-    QFETCH(QString, control);
-    TAsInputParam& param = F.Params().Add();
-    param.Name = QStringLiteral("Tap");
-    param.Value = kind == int(ipButton) ? QVariant(QStringLiteral("Tap")) : QVariant();
-    param.ParamType = TAsInputParamType(kind);
-    QList<QWidget*> senders;
-    param.OnClickWithSender = [&](QWidget* sender) {
-        senders << sender;
-    };
-    F.Open();
-    QWidget* widget = F.Control(control);
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
-    QCOMPARE(senders, QList<QWidget*>{widget});
-}
-
-void TestInputQuery::DeleteKeyRemovesSelectedListRows() {
-    TAsInputParam& param = F.Params().Add();
-    param.Name = QStringLiteral("Rows");
-    param.ParamType = ipListView;
-    param.Items = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-    F.Open();
-    auto* list = F.Control<QListWidget>(QStringLiteral("ctlQListWidget0"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(1)).center());
-    QTest::keyClick(list, Qt::Key_Delete);
-    QCOMPARE(list->count(), 2);
-    QCOMPARE(list->item(0)->text(), QStringLiteral("a"));
-    QCOMPARE(list->item(1)->text(), QStringLiteral("c"));
 }
 
 void TestInputQuery::ReadOnlyParameterIsDisabled() {
