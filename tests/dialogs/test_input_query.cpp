@@ -49,6 +49,7 @@ private Q_SLOTS:
     void DoublePanelsNameTheirFields();
     void EveryControlCarriesItsIndex();
     void CancelLeavesValuesAlone();
+    void CallerMayFreeItsListInOnAccept();
     void ReadOnlyParameterIsDisabled();
     void CappedFormKeepsItsControlsBesideTheScrollBar();
     void DarkThemeColours();
@@ -547,6 +548,33 @@ void TestInputQuery::EveryControlCarriesItsIndex() {
     // Stacked in list order.
     for (int i = 1; i < F.Params().Count(); ++i)
         QVERIFY(F.Params()[i].Control->y() > F.Params()[i - 1].Control->y());
+}
+
+void TestInputQuery::CallerMayFreeItsListInOnAccept() {
+    auto* list = new TAsInputParams;
+    TAsInputParam& param = list->Add();
+    param.Name = QStringLiteral("Search");
+    param.ParamType = ipSearchBox;
+    param.IsFocused = true;
+    int notices = 0;
+    param.OnTextChange = [&](const QString&) {
+        ++notices;
+    };
+    QString read;
+    TAsDialog::InputQuery(QStringLiteral("Form"), list, [&](bool) {
+        read = list->Items(0).Value.toString();
+        delete list;
+    });
+    QPointer<TInternalAsDialogForm> host = F.Host();
+    QTRY_VERIFY(host->isVisible());
+    auto* box = F.Control(QStringLiteral("ctlQLineEdit0"));
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    // A notice is pending and the box has the focus when the list goes.
+    QTest::keyClicks(box, QStringLiteral("cap"));
+    F.PressOk();
+    QCOMPARE(read, QStringLiteral("cap"));
+    QTRY_VERIFY(!host);
+    QCOMPARE(notices, 0);
 }
 
 void TestInputQuery::CancelLeavesValuesAlone() {
