@@ -44,6 +44,7 @@ private Q_SLOTS:
     void ListSourceEntriesCarryKeys();
     void UnreadableListSourceIsReportedToTheCaller();
     void SingleTextFillsALargerBox();
+    void FrameAndLineAreDrawnInSilver();
     void HiddenParameterIsWrittenBackAndItsCaptionCounts();
     void DoublePanelsNameTheirFields_data();
     void DoublePanelsNameTheirFields();
@@ -439,6 +440,26 @@ void TestInputQuery::UnreadableListSourceIsReportedToTheCaller() {
     QVERIFY(message.contains(QLatin1String("Unit")));
     QTRY_VERIFY(!F.Host());
     QCOMPARE(F.Params().Count(), 1);
+}
+
+void TestInputQuery::FrameAndLineAreDrawnInSilver() {
+    TAsInputParam& text = F.Params().Add();
+    text.Name = QStringLiteral("Notes");
+    text.ParamType = ipText;
+    F.Params().Add().ParamType = ipSeperatorLine;
+    F.Open();
+    auto* frame = F.Control(QStringLiteral("ctlQFrame0"));
+    auto* line = F.Control(QStringLiteral("ctlQFrame1"));
+    QCOMPARE(line->height(), 13);
+    const QImage frameImage = frame->grab().toImage();
+    QCOMPARE(frameImage.pixel(0, frame->height() / 2), QRgb(0xFFC0C0C0));
+    QCOMPARE(frameImage.pixel(frame->width() / 2, 0), QRgb(0xFFC0C0C0));
+    // The text box inside has no outline of its own.
+    auto* memo = frame->findChild<QPlainTextEdit*>();
+    QVERIFY(memo->grab().toImage().pixel(0, memo->height() / 2) != QRgb(0xFFC0C0C0));
+    const QImage lineImage = line->grab().toImage();
+    QCOMPARE(lineImage.pixel(line->width() / 2, 0), QRgb(0xFFC0C0C0));
+    QVERIFY(lineImage.pixel(line->width() / 2, 6) != QRgb(0xFFC0C0C0));
 }
 
 void TestInputQuery::SingleTextFillsALargerBox() {
