@@ -186,12 +186,20 @@ void TInternalAsDialogForm::BuildInputControls() {
         if (!FFullScreen)
             rectMessageBox->resize(rectMessageBox->width(),
                                    rectMessageBox->height() + kSingleTextExtraHeight);
-        frame->resize(frame->width(), rectMessageBox->height() - rectButtons->height() -
-                                          rectTitle->height() - caption->height());
+        ArrangeBox();
+        // Down to the page's bottom edge: the frame starts below its caption and the
+        // page's own margin, so the bare box-minus-bars height would run under the
+        // button bar and hide the frame's lower edge.
+        Q_UNUSED(caption);
+        frame->resize(frame->width(), sbInputControls->height() - frame->y());
         frame->findChild<QPlainTextEdit*>()->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         page->resize(FInputPageWidth, frame->geometry().bottom() + 1);
         FNaturalHeight = rectMessageBox->height();
     }
+    for (QLineEdit* box : page->findChildren<QLineEdit*>())
+        ShowSelectionWhileFocused(box);
+    for (QPlainTextEdit* box : page->findChildren<QPlainTextEdit*>())
+        ShowSelectionWhileFocused(box);
 }
 
 int TInternalAsDialogForm::PlaceInputControls() {

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QResizeEvent>
 #include <QPropertyAnimation>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -93,6 +93,7 @@ void TInternalAsDialogForm::LayoutBox() {
     const int messageWidth = rectMessageBox->width() - 10;
     const int messageHeight = lblMessage->heightForWidth(messageWidth);
     lblMessage->resize(messageWidth, std::max(messageHeight, 0));
+    ArrangeBox();
 }
 
 void TInternalAsDialogForm::CenterBox() {
@@ -114,6 +115,9 @@ void TInternalAsDialogForm::CenterBox() {
         }
     }
     FNaturalHeight = rectMessageBox->height();
+    // A hidden box gets its resize event only when shown: arrange it now, so that what
+    // is built next sees the pages at their size.
+    ArrangeBox();
 }
 
 void TInternalAsDialogForm::LayoutSingleButton() {

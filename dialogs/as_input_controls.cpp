@@ -4,12 +4,15 @@
 #include "data/field_value.h"
 #include "dialogs/as_input_params.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTemporaryFile>
 
@@ -73,6 +76,42 @@ void SetInputFont(QWidget* control, const QFont& font, QRgb textColor) {
     palette.setColor(QPalette::Text, QColor::fromRgba(textColor));
     palette.setColor(QPalette::ButtonText, QColor::fromRgba(textColor));
     control->setPalette(palette);
+}
+
+namespace {
+class TFocusedSelection : public QObject {
+public:
+    explicit TFocusedSelection(QWidget* box) : QObject(box) {
+        box->installEventFilter(this);
+        Apply(box, box->hasFocus());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            Apply(static_cast<QWidget*>(watched), event->type() == QEvent::FocusIn);
+        return false;
+    }
+
+private:
+    static void Apply(QWidget* box, bool focused) {
+        QPalette palette = box->palette();
+        const QPalette standard = QApplication::palette(box);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setBrush(group, QPalette::Highlight,
+                             focused ? standard.brush(group, QPalette::Highlight)
+                                     : QBrush(Qt::transparent));
+            palette.setBrush(group, QPalette::HighlightedText,
+                             focused ? standard.brush(group, QPalette::HighlightedText)
+                                     : palette.brush(group, QPalette::Text));
+        }
+        box->setPalette(palette);
+    }
+};
+} // namespace
+
+void ShowSelectionWhileFocused(QWidget* box) {
+    new TFocusedSelection(box);
 }
 
 void SetInitialText(QLineEdit* box, const QVariant& value, bool selectAll) {

@@ -34,6 +34,11 @@ template <typename Call> void CallGuarded(Call call) {
 constexpr int kInputKeyRole = Qt::UserRole;
 constexpr QRgb kInputSilver = 0xFFC0C0C0;
 
+// A form opens with every initial text selected, so that typing replaces it; the
+// selection is drawn only in the box that has the focus, or a column of highlighted
+// boxes would hide which one is being typed into.
+void ShowSelectionWhileFocused(QWidget* box);
+
 // A parameter's caption: a blank before every upper-case letter, all but the first
 // character in lower case ("PrintCount" -> " Print count").
 QString InputCaptionText(const QString& name);

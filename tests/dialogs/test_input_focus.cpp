@@ -29,6 +29,7 @@ private Q_SLOTS:
     void TypingIsReportedOnceASecondAfterItStarts();
     void ComboAndListReportAtOnce();
     void ClosingDropsAPendingNotice();
+    void OnlyTheFocusedBoxShowsItsSelection();
 
 private:
     QWidget* Focused() const { return QApplication::focusWidget(); }
@@ -42,6 +43,30 @@ private:
 
     TInputFormFixture F;
 };
+
+// Every initial text is selected, but only the box being typed into shows it.
+void TestInputFocus::OnlyTheFocusedBoxShowsItsSelection() {
+    Add(ipSearchBox, QStringLiteral("Code")).Value = QStringLiteral("8690000000017");
+    Add(ipText, QStringLiteral("Notes")).Value = QStringLiteral("fragile");
+    F.Params()[0].IsFocused = true;
+    F.Open();
+    auto* code = F.Control<QLineEdit>(QStringLiteral("ctlQLineEdit0"));
+    auto* notes = F.Control(QStringLiteral("ctlQFrame1"))->findChild<QPlainTextEdit*>();
+    QTRY_COMPARE(Focused(), code);
+    auto shown = [](QWidget* box) {
+        return box->palette().color(QPalette::Active, QPalette::Highlight).alpha() > 0;
+    };
+    QVERIFY(shown(code));
+    QVERIFY(!shown(notes));
+    QCOMPARE(notes->textCursor().selectedText(), QStringLiteral("fragile"));
+    notes->setFocus();
+    QTRY_COMPARE(Focused(), notes);
+    QVERIFY(shown(notes));
+    QVERIFY(!shown(code));
+    // Typing still replaces the selected text.
+    QTest::keyClicks(notes, QStringLiteral("glass"));
+    QCOMPARE(notes->toPlainText(), QStringLiteral("glass"));
+}
 
 void TestInputFocus::FirstFocusGoesToTheMarkedParameter() {
     Add(ipSearchBox, QStringLiteral("Code"));

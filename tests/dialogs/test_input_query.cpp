@@ -476,7 +476,10 @@ void TestInputQuery::SingleTextFillsALargerBox() {
     const int usual = title + buttons + (caption->height() + 1) + (35 + 2) + 10;
     QCOMPARE(box->height(), usual + 55);
     QCOMPARE(host->NaturalHeight(), box->height());
-    QCOMPARE(frame->height(), box->height() - buttons - title - caption->height());
+    // The text fills the box down to the button bar, its lower edge in sight.
+    const int frameBottom = frame->mapTo(box, QPoint(0, frame->height())).y();
+    QVERIFY2(frameBottom <= box->height() - buttons, qPrintable(QString::number(frameBottom)));
+    QVERIFY2(frameBottom >= box->height() - buttons - 5, qPrintable(QString::number(frameBottom)));
     auto* memo = frame->findChild<QPlainTextEdit*>();
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QVERIFY(memo->height() > 35);
