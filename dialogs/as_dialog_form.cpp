@@ -361,6 +361,19 @@ void TInternalAsDialogForm::ApplyLook() {
         SetTextColor(lblMessage, kSilver);
         btnOK->SetBackColor(FDarkThemeColor);
         btnCancel->SetBackColor(FDarkThemeColor);
+        // Entry fields on the dark box: a face a little lighter than the box, or the
+        // silver (and, in search boxes, white) texts would sit on the platform's white.
+        const QColor face = QColor::fromRgba(FDarkThemeColor).lighter(160);
+        for (QScrollArea* page : {sbInputControls, sbAdvancedSearch, sbListView}) {
+            QPalette palette = page->widget()->palette();
+            for (QPalette::ColorRole role :
+                 {QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+                palette.setColor(role, face);
+            for (QPalette::ColorRole role :
+                 {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+                palette.setColor(role, QColor::fromRgba(kSilver));
+            page->widget()->setPalette(palette);
+        }
     }
 
     btnOK->SetPressEffect(FPressEffect);

@@ -267,10 +267,13 @@ QWidget* TInternalAsDialogForm::CreateInputControl(TAsInputParam& param, int ind
     case ipText: {
         auto* frame = new QFrame(page);
         frame->setObjectName(QStringLiteral("frmText%1").arg(index));
-        // By class, not by name: the form renames its controls "ctl...". ".QFrame" leaves
-        // the text box (a QFrame too) alone.
-        frame->setStyleSheet(
-            QStringLiteral(".QFrame { border: 1px solid #C0C0C0; background: transparent; }"));
+        // A plain outline in WindowText, not a style sheet: a style sheet would cut the
+        // text box off from the form's palette (the dark look's entry face).
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        frame->setLineWidth(1);
+        QPalette outline = frame->palette();
+        outline.setColor(QPalette::WindowText, QColor::fromRgba(kInputSilver));
+        frame->setPalette(outline);
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(2, 2, 2, 2);
         auto* memo = new QPlainTextEdit(frame);

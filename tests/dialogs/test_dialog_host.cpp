@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void DialogStyleGivesButtonStyles_data();
     void DialogStyleGivesButtonStyles();
     void DarkThemeColoursTheBox();
+    void DarkThemeEntryFieldsAreReadable();
     void BoxWidthFollowsTheWindow();
     void KeyboardSlidesTheBox();
     void FullScreenBoxFillsTheWindow();
@@ -264,6 +267,31 @@ void TestDialogHost::DarkThemeColoursTheBox() {
     QCOMPARE(TextColorOf(Part<QLabel>("lblMessage")), QRgb(0xFFC0C0C0));
     // The outlined OK button shows the dark face once its style is applied.
     QCOMPARE(Part<TAsButton>("btnOK")->FillColor(), QRgb(0xFF202020));
+}
+
+// Silver text on the platform's white entry face would be near invisible.
+void TestDialogHost::DarkThemeEntryFieldsAreReadable() {
+    TAsDialog::DarkTheme = true;
+    TAsDialog::DarkThemeColor = 0xFF202020;
+    TAsInputParams params;
+    TAsInputParam& name = params.Add();
+    name.Name = QStringLiteral("Name");
+    name.ParamType = TAsInputParamType::ipSearchBox;
+    TAsInputParam& note = params.Add();
+    note.Name = QStringLiteral("Note");
+    note.ParamType = TAsInputParamType::ipText;
+    TAsDialog::InputQuery(QStringLiteral("Dark"), &params, [](bool) {});
+    QVERIFY(Host());
+    auto* box = Host()->findChild<QLineEdit*>(QStringLiteral("ctlQLineEdit0"));
+    auto* memo = Host()->findChild<QPlainTextEdit*>();
+    QVERIFY(box && memo);
+    for (QWidget* field : {static_cast<QWidget*>(box), static_cast<QWidget*>(memo)}) {
+        const QColor face = field->palette().color(QPalette::Base);
+        QVERIFY2(face.lightness() < 100, qPrintable(face.name()));
+        const QColor text = field->palette().color(QPalette::Text);
+        QVERIFY2(text.lightness() - face.lightness() > 80, qPrintable(text.name()));
+    }
+    Host()->CloseDialog(mrCancel);
 }
 
 void TestDialogHost::BoxWidthFollowsTheWindow() {
