@@ -74,15 +74,6 @@ void OpenCloseLoop(benchmark::State& state, const std::function<void()>& open) {
     state.counters["max_ms"] = times.empty() ? 0 : times.back();
 }
 
-TAsInputParam& Add(TAsInputParams& params, const QString& name, TAsInputParamType type,
-                   const QVariant& value = {}) {
-    TAsInputParam& param = params.Add();
-    param.Name = name;
-    param.ParamType = type;
-    param.Value = value;
-    return param;
-}
-
 void BM_Message(benchmark::State& state) {
     OpenCloseLoop(state, [] { TAsDialog::ShowMessage(QStringLiteral("3 labels printed.")); });
 }
@@ -99,23 +90,22 @@ void BM_SettingsLikeForm(benchmark::State& state) {
         auto* params = new TAsInputParams;
         params->AutoDispose = true;
         using T = TAsInputParamType;
-        Add(*params, QStringLiteral("URL"), T::ipText, QStringLiteral("backoffice:8080"));
-        Add(*params, QStringLiteral("Print double label"), T::ipCheckBox, false);
-        Add(*params, QStringLiteral("Auto print after item found"), T::ipCheckBox, true);
-        Add(*params, QStringLiteral("Command Type"), T::ipComboBox, QStringLiteral("TSPL"))
-            .Items = {QStringLiteral("ESC/POS"), QStringLiteral("TSPL"), QStringLiteral("CPCL")};
-        Add(*params, QStringLiteral("Print Multiplier Auto"), T::ipCheckBox, false);
-        Add(*params, QStringLiteral("Print Multiplier"), T::ipInteger, 570);
-        Add(*params, QStringLiteral("Print Direction"), T::ipComboBox, QStringLiteral("NORMAL"))
+        params->Add(QStringLiteral("URL"), T::ipText, QStringLiteral("backoffice:8080"));
+        params->Add(QStringLiteral("Print double label"), T::ipCheckBox, false);
+        params->Add(QStringLiteral("Auto print after item found"), T::ipCheckBox, true);
+        params->Add(QStringLiteral("Command Type"), T::ipComboBox, QStringLiteral("TSPL")).Items = {
+            QStringLiteral("ESC/POS"), QStringLiteral("TSPL"), QStringLiteral("CPCL")};
+        params->Add(QStringLiteral("Print Multiplier Auto"), T::ipCheckBox, false);
+        params->Add(QStringLiteral("Print Multiplier"), T::ipInteger, 570);
+        params->Add(QStringLiteral("Print Direction"), T::ipComboBox, QStringLiteral("NORMAL"))
             .Items = {QStringLiteral("DEFAULT"), QStringLiteral("UPSIDE DOWN"),
                       QStringLiteral("NORMAL")};
-        Add(*params, QStringLiteral("Theme Color"), T::ipColor, 0xFF4682B4u);
-        Add(*params, QStringLiteral("Font Size"), T::ipInteger, 11);
-        Add(*params, QStringLiteral("Remote procedure name"), T::ipText,
-            QStringLiteral("GetItems"));
-        Add(*params, QStringLiteral("Remote param name"), T::ipText, QStringLiteral("Search"));
-        Add(*params, QStringLiteral("Search Item Display Field (field1,field2)"), T::ipText,
-            QStringLiteral("No,Description"));
+        params->Add(QStringLiteral("Theme Color"), T::ipColor, 0xFF4682B4u);
+        params->Add(QStringLiteral("Font Size"), T::ipInteger, 11);
+        params->Add(QStringLiteral("Remote procedure name"), T::ipText, QStringLiteral("GetItems"));
+        params->Add(QStringLiteral("Remote param name"), T::ipText, QStringLiteral("Search"));
+        params->Add(QStringLiteral("Search Item Display Field (field1,field2)"), T::ipText,
+                    QStringLiteral("No,Description"));
         TAsDialog::InputQuery(
             QStringLiteral("Settings"), params, [](bool) {}, QStringLiteral("Save"),
             QStringLiteral("Cancel"));
@@ -128,8 +118,8 @@ void BM_EveryInputKind(benchmark::State& state) {
         auto* params = new TAsInputParams;
         params->AutoDispose = true;
         for (int kind = 0; kind <= int(TAsInputParamType::ipFloatAndDate); ++kind) {
-            TAsInputParam& param = Add(*params, QStringLiteral("Input%1").arg(kind),
-                                       TAsInputParamType(kind), QStringLiteral("1"));
+            TAsInputParam& param = params->Add(QStringLiteral("Input%1").arg(kind),
+                                               TAsInputParamType(kind), QStringLiteral("1"));
             param.Name2 = QStringLiteral("Second%1").arg(kind);
             param.Items = {QStringLiteral("One"), QStringLiteral("Two")};
             param.Height = 120;

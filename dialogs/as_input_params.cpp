@@ -38,6 +38,15 @@ TAsInputParam& TAsInputParams::Add() {
     return *FItems.back();
 }
 
+TAsInputParam& TAsInputParams::Add(const QString& name, TAsInputParamType type,
+                                   const QVariant& value) {
+    TAsInputParam& param = Add();
+    param.Name = name;
+    param.ParamType = type;
+    param.Value = value;
+    return param;
+}
+
 TAsInputParam& TAsInputParams::Items(int index) const {
     if (index < 0 || index >= Count())
         throw TException(QStringLiteral("Input parameter index %1 is out of range (%2 parameters)")

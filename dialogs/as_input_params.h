@@ -123,6 +123,8 @@ public:
     const QPixmap* Icon = nullptr;
 
     TAsInputParam& Add();
+    // The same, with the three fields every caller sets.
+    TAsInputParam& Add(const QString& name, TAsInputParamType type, const QVariant& value = {});
     int Count() const { return int(FItems.size()); }
     // Throws TException for an index outside the list.
     TAsInputParam& Items(int index) const;

@@ -22,15 +22,6 @@ const QStringList& PrintDirections() {
     return names;
 }
 
-TAsInputParam& AddParam(TAsInputParams& params, const QString& name, TAsInputParamType type,
-                        const QVariant& value) {
-    TAsInputParam& param = params.Add();
-    param.Name = name;
-    param.ParamType = type;
-    param.Value = value;
-    return param;
-}
-
 QVariant Value(const TAsInputParams& params, const QString& name) {
     const TAsInputParam* param = params.ItemByName(name);
     return param ? param->Value : QVariant();
@@ -41,19 +32,20 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
     // Freed by the dialog when it closes.
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
-    AddParam(*params, QStringLiteral("URL"), TAsInputParamType::ipText, FURL);
-    AddParam(*params, QStringLiteral("Print double label"), TAsInputParamType::ipCheckBox,
-             FPrintDoubleLabel);
-    AddParam(*params, QStringLiteral("Auto print after item found"), TAsInputParamType::ipCheckBox,
-             FAutoprint);
+    params->Add(QStringLiteral("URL"), TAsInputParamType::ipText, FURL);
+    params->Add(QStringLiteral("Print double label"), TAsInputParamType::ipCheckBox,
+                FPrintDoubleLabel);
+    params->Add(QStringLiteral("Auto print after item found"), TAsInputParamType::ipCheckBox,
+                FAutoprint);
     TAsInputParam& commandType =
-        AddParam(*params, QStringLiteral("Command Type"), TAsInputParamType::ipComboBox,
-                 CommandTypes().value(FPrintCommandType));
+        params->Add(QStringLiteral("Command Type"), TAsInputParamType::ipComboBox,
+                    CommandTypes().value(FPrintCommandType));
     commandType.Items = CommandTypes();
-    TAsInputParam& multiplierAuto = AddParam(*params, QStringLiteral("Print Multiplier Auto"),
-                                             TAsInputParamType::ipCheckBox, FPrintMultiplierAuto);
-    TAsInputParam& multiplier = AddParam(*params, QStringLiteral("Print Multiplier"),
-                                         TAsInputParamType::ipInteger, FPrintMultiplier);
+    TAsInputParam& multiplierAuto =
+        params->Add(QStringLiteral("Print Multiplier Auto"), TAsInputParamType::ipCheckBox,
+                    FPrintMultiplierAuto);
+    TAsInputParam& multiplier = params->Add(QStringLiteral("Print Multiplier"),
+                                            TAsInputParamType::ipInteger, FPrintMultiplier);
     multiplier.Min = 0;
     multiplier.ReadOnly = FPrintMultiplierAuto;
     // The number box follows the switch at once: off enables it, on disables it.
@@ -64,20 +56,20 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
         multiplier.Control->setEnabled(!toggle->Checked());
     };
     TAsInputParam& direction =
-        AddParam(*params, QStringLiteral("Print Direction"), TAsInputParamType::ipComboBox,
-                 PrintDirections().value(FPrintDirection));
+        params->Add(QStringLiteral("Print Direction"), TAsInputParamType::ipComboBox,
+                    PrintDirections().value(FPrintDirection));
     direction.Items = PrintDirections();
-    AddParam(*params, QStringLiteral("Theme Color"), TAsInputParamType::ipColor, FThemeColor);
+    params->Add(QStringLiteral("Theme Color"), TAsInputParamType::ipColor, FThemeColor);
     TAsInputParam& fontSize =
-        AddParam(*params, QStringLiteral("Font Size"), TAsInputParamType::ipInteger, FFontSize);
+        params->Add(QStringLiteral("Font Size"), TAsInputParamType::ipInteger, FFontSize);
     fontSize.Min = 6;
     fontSize.Max = 100;
-    AddParam(*params, QStringLiteral("Remote procedure name"), TAsInputParamType::ipText,
-             FStoredProcedureName);
-    AddParam(*params, QStringLiteral("Remote param name"), TAsInputParamType::ipText,
-             FStoredProcedureParamName);
-    AddParam(*params, QStringLiteral("Search Item Display Field (field1,field2)"),
-             TAsInputParamType::ipText, FSearchItemDisplayField);
+    params->Add(QStringLiteral("Remote procedure name"), TAsInputParamType::ipText,
+                FStoredProcedureName);
+    params->Add(QStringLiteral("Remote param name"), TAsInputParamType::ipText,
+                FStoredProcedureParamName);
+    params->Add(QStringLiteral("Search Item Display Field (field1,field2)"),
+                TAsInputParamType::ipText, FSearchItemDisplayField);
 
     auto accepted = [this, params, OnAccept = std::move(OnAccept)](bool ok) {
         if (!ok)

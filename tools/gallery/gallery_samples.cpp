@@ -58,51 +58,42 @@ void PressOkSoon() {
     });
 }
 
-TAsInputParam& Add(TAsInputParams& params, const QString& name, TAsInputParamType type,
-                   const QVariant& value = {}) {
-    TAsInputParam& param = params.Add();
-    param.Name = name;
-    param.ParamType = type;
-    param.Value = value;
-    return param;
-}
-
 void OpenEveryInputKind() {
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
     using T = TAsInputParamType;
-    Add(*params, QStringLiteral("Label"), T::ipLabel, QStringLiteral("Read-only text"));
-    Add(*params, QStringLiteral("ItemDescription"), T::ipText, QStringLiteral("Red roses, 12"));
-    Add(*params, QStringLiteral("Search"), T::ipSearchBox, QStringLiteral("8690000000017")).Tag = 1;
-    Add(*params, QStringLiteral("Password"), T::ipPassword, QStringLiteral("secret"));
-    Add(*params, QStringLiteral("Print Count"), T::ipInteger, 2);
-    Add(*params, QStringLiteral("Price"), T::ipFloat, 12.5);
-    Add(*params, QStringLiteral("Expiry Date"), T::ipDateTime, QDateTime(QDate(2027, 3, 1), {}));
-    Add(*params, QStringLiteral("Print double label"), T::ipCheckBox, true);
+    params->Add(QStringLiteral("Label"), T::ipLabel, QStringLiteral("Read-only text"));
+    params->Add(QStringLiteral("ItemDescription"), T::ipText, QStringLiteral("Red roses, 12"));
+    params->Add(QStringLiteral("Search"), T::ipSearchBox, QStringLiteral("8690000000017")).Tag = 1;
+    params->Add(QStringLiteral("Password"), T::ipPassword, QStringLiteral("secret"));
+    params->Add(QStringLiteral("Print Count"), T::ipInteger, 2);
+    params->Add(QStringLiteral("Price"), T::ipFloat, 12.5);
+    params->Add(QStringLiteral("Expiry Date"), T::ipDateTime, QDateTime(QDate(2027, 3, 1), {}));
+    params->Add(QStringLiteral("Print double label"), T::ipCheckBox, true);
     TAsInputParam& combo =
-        Add(*params, QStringLiteral("Command Type"), T::ipComboBox, QStringLiteral("TSPL"));
+        params->Add(QStringLiteral("Command Type"), T::ipComboBox, QStringLiteral("TSPL"));
     combo.Items = {QStringLiteral("ESC/POS"), QStringLiteral("TSPL"), QStringLiteral("CPCL")};
-    Add(*params, QStringLiteral("Small label"), T::ipRadioButton, true);
-    Add(*params, QStringLiteral("Large label"), T::ipRadioButton, false);
-    Add(*params, QStringLiteral("Template Picture"), T::ipPicture).ValueBytes =
+    params->Add(QStringLiteral("Small label"), T::ipRadioButton, true);
+    params->Add(QStringLiteral("Large label"), T::ipRadioButton, false);
+    params->Add(QStringLiteral("Template Picture"), T::ipPicture).ValueBytes =
         PngBytes(SamplePicture(320, 180));
-    Add(*params, QStringLiteral("Font File"), T::ipFile);
-    Add(*params, QStringLiteral("Theme Color"), T::ipColor, 0xFFFA8072u);
-    TAsInputParam& list = Add(*params, QStringLiteral("Recent"), T::ipListView);
+    params->Add(QStringLiteral("Font File"), T::ipFile);
+    params->Add(QStringLiteral("Theme Color"), T::ipColor, 0xFFFA8072u);
+    TAsInputParam& list = params->Add(QStringLiteral("Recent"), T::ipListView);
     list.Items = {QStringLiteral("Roses"), QStringLiteral("Tulips"), QStringLiteral("Lilies")};
     list.Height = 150;
-    Add(*params, QString(), T::ipSeperatorLine);
-    TAsInputParam& size = Add(*params, QStringLiteral("Width"), T::ipDoubleFloat, 58.0);
+    params->Add(QString(), T::ipSeperatorLine);
+    TAsInputParam& size = params->Add(QStringLiteral("Width"), T::ipDoubleFloat, 58.0);
     size.Name2 = QStringLiteral("Height");
     size.Value2 = 40.0;
-    TAsInputParam& copies = Add(*params, QStringLiteral("From"), T::ipDoubleInteger, 1);
+    TAsInputParam& copies = params->Add(QStringLiteral("From"), T::ipDoubleInteger, 1);
     copies.Name2 = QStringLiteral("To");
     copies.Value2 = 10;
-    TAsInputParam& codes = Add(*params, QStringLiteral("Code"), T::ipDoubleText, "A-1");
+    TAsInputParam& codes = params->Add(QStringLiteral("Code"), T::ipDoubleText, "A-1");
     codes.Name2 = QStringLiteral("Lot");
     codes.Value2 = QStringLiteral("L7");
-    Add(*params, QStringLiteral("Button"), T::ipButton, QStringLiteral("Test print"));
-    TAsInputParam& priced = Add(*params, QStringLiteral("Price"), T::ipFloatAndDate, 9.99);
+    params->Add(QStringLiteral("Button"), T::ipButton, QStringLiteral("Test print"));
+    TAsInputParam& priced = params->Add(QStringLiteral("Price"), T::ipFloatAndDate, 9.99);
     priced.Name2 = QStringLiteral("Valid From");
     priced.Value2 = QDateTime(QDate(2026, 12, 15), QTime(9, 0));
     TAsDialog::InputQuery(QStringLiteral("Every input"), params, [](bool) {});
@@ -112,16 +103,16 @@ void OpenNewTemplate() {
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
     using T = TAsInputParamType;
-    Add(*params, QStringLiteral("Template Name"), T::ipSearchBox, QStringLiteral("Shelf 58x40"))
+    params->Add(QStringLiteral("Template Name"), T::ipSearchBox, QStringLiteral("Shelf 58x40"))
         .Validate = true;
-    Add(*params, QStringLiteral("Label Width"), T::ipInteger, 58).Validate = true;
-    Add(*params, QStringLiteral("Label Height"), T::ipInteger, 40);
+    params->Add(QStringLiteral("Label Width"), T::ipInteger, 58).Validate = true;
+    params->Add(QStringLiteral("Label Height"), T::ipInteger, 40);
     TAsInputParam& type =
-        Add(*params, QStringLiteral("Barcode"), T::ipComboBox, QStringLiteral("Code 128"));
+        params->Add(QStringLiteral("Barcode"), T::ipComboBox, QStringLiteral("Code 128"));
     type.Items = {QStringLiteral("1|Code 128"), QStringLiteral("2|QR code")};
     type.Tag = 1;
     type.Min = 0;
-    Add(*params, QStringLiteral("Print double label"), T::ipCheckBox, false);
+    params->Add(QStringLiteral("Print double label"), T::ipCheckBox, false);
     TAsDialog::InputQuery(
         QStringLiteral("New template"), params, [](bool) {}, QStringLiteral("Save"),
         QStringLiteral("Cancel"));
@@ -131,10 +122,10 @@ void OpenRequiredMissing() {
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
     using T = TAsInputParamType;
-    Add(*params, QStringLiteral("Item Number"), T::ipSearchBox, QStringLiteral("   ")).Validate =
+    params->Add(QStringLiteral("Item Number"), T::ipSearchBox, QStringLiteral("   ")).Validate =
         true;
-    Add(*params, QStringLiteral("Copies"), T::ipInteger).Validate = true;
-    Add(*params, QStringLiteral("Note"), T::ipText, QStringLiteral("optional"));
+    params->Add(QStringLiteral("Copies"), T::ipInteger).Validate = true;
+    params->Add(QStringLiteral("Note"), T::ipText, QStringLiteral("optional"));
     TAsDialog::InputQuery(
         QStringLiteral("Required inputs"), params, [](bool) {}, QStringLiteral("Print"),
         QStringLiteral("Cancel"));
@@ -144,8 +135,8 @@ void OpenRequiredMissing() {
 void OpenSingleText() {
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
-    Add(*params, QStringLiteral("Field Lines"), TAsInputParamType::ipText,
-        QStringLiteral("Name=[Description]\nPrice=[Price] EUR\nBarcode=[No]"));
+    params->Add(QStringLiteral("Field Lines"), TAsInputParamType::ipText,
+                QStringLiteral("Name=[Description]\nPrice=[Price] EUR\nBarcode=[No]"));
     TAsDialog::InputQuery(QStringLiteral("Edit field lines"), params, [](bool) {});
 }
 
