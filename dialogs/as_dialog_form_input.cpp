@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
@@ -39,6 +40,44 @@ constexpr int kPanelHeight = 50;
 constexpr int kToolBarHeight = 50;
 constexpr int kToolButtonSize = 48;
 constexpr int kSingleTextExtraHeight = 55;
+
+// Lays out the two captions and fields of a compound input side by side, each half
+// of the panel wide (the second field `narrower` less), now and whenever the panel
+// changes width.
+class TTwinLayout : public QObject {
+public:
+    TTwinLayout(QWidget* panel, QLabel* first, QLabel* second, QWidget* field1, QWidget* field2,
+                int narrower, int fieldHeight)
+        : QObject(panel), FFirst(first), FSecond(second), FField1(field1), FField2(field2),
+          FNarrower(narrower), FFieldHeight(fieldHeight) {
+        panel->installEventFilter(this);
+        Place(panel->width());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            Place(static_cast<QWidget*>(watched)->width());
+        return false;
+    }
+
+private:
+    void Place(int width) {
+        const int half = width / 2;
+        FFirst->setGeometry(0, 0, half, FFirst->height());
+        FSecond->setGeometry(FFirst->width() + 2, 0, half, FSecond->height());
+        FField1->setGeometry(0, FFirst->height() + 2, FFirst->width(), FFieldHeight);
+        FField2->setGeometry(FField1->width() + 2, FSecond->height() + 2,
+                             FField1->width() - FNarrower, FFieldHeight);
+    }
+
+    QLabel* FFirst;
+    QLabel* FSecond;
+    QWidget* FField1;
+    QWidget* FField2;
+    int FNarrower;
+    int FFieldHeight;
+};
 
 // Hands focus-in of the watched controls to a callback.
 class TFocusWatcher : public QObject {
@@ -196,6 +235,15 @@ void TInternalAsDialogForm::BuildInputControls() {
         page->resize(FInputPageWidth, frame->geometry().bottom() + 1);
         FNaturalHeight = rectMessageBox->height();
     }
+    // Built at one width; a resized window re-lays the page at another.
+    KeepChildrenRightAnchored(page);
+    for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<TAsPictureView*>(control))
+            KeepChildrenRightAnchored(control);
+    }
+    for (QWidget* tools :
+         page->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^pnlPictureTools"))))
+        KeepChildrenRightAnchored(tools);
     for (QLineEdit* box : page->findChildren<QLineEdit*>())
         ShowSelectionWhileFocused(box);
     for (QPlainTextEdit* box : page->findChildren<QPlainTextEdit*>())
@@ -530,9 +578,8 @@ QWidget* TInternalAsDialogForm::CreateInputControl(TAsInputParam& param, int ind
             SetInputFont(field, font, textColor);
             field->installEventFilter(FFocusWatcher);
         }
-        field1->setGeometry(0, first->height() + 2, first->width(), fieldHeight);
-        const int secondWidth = field1->width() - (param.ParamType == ipFloatAndDate ? 15 : 0);
-        field2->setGeometry(field1->width() + 2, second->height() + 2, secondWidth, fieldHeight);
+        new TTwinLayout(panel, first, second, field1, field2,
+                        param.ParamType == ipFloatAndDate ? 15 : 0, fieldHeight);
         control = panel;
         break;
     }

@@ -59,6 +59,11 @@ void TInternalAsDialogForm::ArrangeBox() {
     for (QScrollArea* page :
          {sbMessage, sbInputControls, sbListView, sbColorPicker, sbAdvancedSearch, sbDrawBoard})
         LayOutViewport(page);
+    // The built page follows the page's width (its controls follow the page).
+    QWidget* inputs = sbInputControls->widget();
+    const int pageWidth = sbInputControls->viewport()->width();
+    if (pageWidth > 0 && inputs->width() != pageWidth && !inputs->children().isEmpty())
+        inputs->resize(pageWidth, inputs->height());
     aniLoadAnimation->move((w - aniLoadAnimation->width()) / 2,
                            (h - aniLoadAnimation->height()) / 2);
     aniLoadAnimation->raise();

@@ -2,6 +2,7 @@
 
 #include "data/exception.h"
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_input_controls.h"
 #include "dialogs/as_menu_web_view.h"
 #include "dialogs/as_rectangle.h"
 
@@ -230,6 +231,8 @@ void TInternalAsDialogForm::BuildMenu() {
         for (QWidget* child : built)
             child->resize(child->width() + shownWidth - pageWidth, child->height());
     page->resize(shownWidth, contentHeight);
+    // Built at one width; a resized window re-lays the page at another.
+    KeepChildrenRightAnchored(page);
 }
 
 TAsButton* TInternalAsDialogForm::NewMenuEntry(const TAsMenuParams& menu, int index,

@@ -110,6 +110,49 @@ private:
 };
 } // namespace
 
+namespace {
+class TRightAnchors : public QObject {
+public:
+    explicit TRightAnchors(QWidget* container) : QObject(container), FWidth(container->width()) {
+        container->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            Follow(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static constexpr int kReach = 6;
+
+    void Follow(QWidget* container) {
+        const int delta = container->width() - FWidth;
+        if (delta == 0)
+            return;
+        for (QWidget* child :
+             container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->x() > kReach)
+                child->move(child->x() + delta, child->y());
+            else if (FWidth - (child->x() + child->width()) <= kReach)
+                child->resize(std::max(1, child->width() + delta), child->height());
+        }
+        FWidth = container->width();
+    }
+
+    int FWidth;
+};
+} // namespace
+
+void KeepChildrenRightAnchored(QWidget* container) {
+    // Once per container (a marker: the helper has no meta-object of its own).
+    if (container->property("rightAnchored").toBool())
+        return;
+    container->setProperty("rightAnchored", true);
+    new TRightAnchors(container);
+}
+
 void ShowSelectionWhileFocused(QWidget* box) {
     new TFocusedSelection(box);
 }

@@ -39,6 +39,12 @@ constexpr QRgb kInputSilver = 0xFFC0C0C0;
 // boxes would hide which one is being typed into.
 void ShowSelectionWhileFocused(QWidget* box);
 
+// Lets the children of `container` follow its width: one that spans it from the left
+// edge is stretched, one that does not start at the left edge (the buttons at a box's
+// right end) is moved with the right edge.
+// What the form builds is placed at one width; a resized window narrows or widens it.
+void KeepChildrenRightAnchored(QWidget* container);
+
 // A parameter's caption: a blank before every upper-case letter, all but the first
 // character in lower case ("PrintCount" -> " Print count").
 QString InputCaptionText(const QString& name);

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void DarkThemeColoursTheBox();
     void DarkThemeEntryFieldsAreReadable();
     void BoxWidthFollowsTheWindow();
+    void MenuEntriesFollowTheWindow();
     void KeyboardSlidesTheBox();
     void FullScreenBoxFillsTheWindow();
     void ThrowingCallbackStillFinishes();
@@ -307,6 +308,21 @@ void TestDialogHost::BoxWidthFollowsTheWindow() {
     QCOMPARE(Part<TAsButton>("btnOK")->width(), Part<QWidget>("rectButtons")->width() / 2);
     // After the deferred re-layout the box is centred vertically.
     QTRY_COMPARE(box->y(), 200 - box->height() / 2);
+}
+
+void TestDialogHost::MenuEntriesFollowTheWindow() {
+    auto* menu = new TAsMenuParams;
+    menu->AutoDispose = true;
+    menu->Add().Name = QStringLiteral("Print");
+    menu->Add().Name = QStringLiteral("Delete");
+    TAsDialog::ShowMenu(QStringLiteral("Template"), menu, {});
+    TInternalAsDialogForm* host = Host();
+    auto* entry = host->findChild<TAsButton*>(QStringLiteral("btnMenuEntry1"));
+    const int gap = host->sbInputControls->viewport()->width() - entry->width();
+    FWindow->resize(800, 400);
+    QTRY_COMPARE(Part<QWidget>("rectMessageBox")->width(), 320);
+    QCOMPARE(host->sbInputControls->viewport()->width() - entry->width(), gap);
+    QVERIFY(entry->width() < 320);
 }
 
 void TestDialogHost::KeyboardSlidesTheBox() {

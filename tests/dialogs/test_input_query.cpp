@@ -55,6 +55,7 @@ private Q_SLOTS:
     void CappedFormKeepsItsControlsBesideTheScrollBar();
     void DarkThemeColours();
     void ListIconIsShownInTheTitleBar();
+    void ControlsFollowAResizedWindow();
 
 private:
     TInputFormFixture F;
@@ -686,6 +687,49 @@ void TestInputQuery::ListIconIsShownInTheTitleBar() {
     auto* picture = F.Control<QLabel>(QStringLiteral("imgIcon"));
     QVERIFY(picture->isVisible());
     QCOMPARE(picture->pixmap().toImage().pixel(8, 8), QColor(Qt::magenta).rgb());
+}
+
+// A form built at one width keeps working when the window turns: every control spans
+// the new page width, and what sits at a control's right end stays there.
+void TestInputQuery::ControlsFollowAResizedWindow() {
+    TAsInputParam& code = F.Params().Add(QStringLiteral("Code"), ipSearchBox);
+    code.Tag = 1;
+    TAsInputParam& size = F.Params().Add(QStringLiteral("Width"), ipDoubleFloat, 58.0);
+    size.Name2 = QStringLiteral("Height");
+    size.Value2 = 40.0;
+    F.Params().Add(QStringLiteral("Picture"), ipPicture).Height = 120;
+    F.Params().Add(QStringLiteral("Notes"), ipText);
+    F.Open();
+    TInternalAsDialogForm* host = F.Host();
+    auto check = [&](int pageWidth) {
+        for (int i = 0; i < F.Params().Count(); ++i) {
+            QWidget* control = F.Params()[i].Control;
+            QCOMPARE(control->x() + control->width(), pageWidth - 5);
+        }
+        auto* box = F.Control<QLineEdit>(QStringLiteral("ctlQLineEdit0"));
+        auto* clear = F.Control(QStringLiteral("btnClear0"));
+        auto* scan = F.Control(QStringLiteral("btnBarcode0"));
+        QVERIFY(box->width() - (clear->x() + clear->width()) <= 6);
+        QVERIFY(scan->x() + scan->width() <= clear->x());
+        QWidget* panel = F.Params()[1].Control;
+        auto* second = F.Control(QStringLiteral("txtHeight"));
+        QCOMPARE(second->x(), panel->width() / 2 + 2);
+        QCOMPARE(second->width(), panel->width() / 2);
+        auto* tools = F.Control(QStringLiteral("pnlPictureTools2"));
+        auto* draw = F.Control(QStringLiteral("btnPictureDraw2"));
+        QCOMPARE(tools->width(), F.Params()[2].Control->width());
+        QCOMPARE(draw->x() + draw->width(), tools->width());
+    };
+    const int portrait = host->sbInputControls->viewport()->width();
+    check(portrait);
+    F.Window()->resize(800, 400);
+    QTRY_COMPARE(host->rectMessageBox->width(), 320);
+    const int landscape = host->sbInputControls->viewport()->width();
+    QVERIFY(landscape < portrait);
+    check(landscape);
+    F.Window()->resize(400, 800);
+    QTRY_COMPARE(host->rectMessageBox->width(), 355);
+    check(portrait);
 }
 
 QTEST_MAIN(TestInputQuery)
