@@ -175,6 +175,9 @@ void TInternalAsDialogForm::resizeEvent(QResizeEvent* event) {
         rectMessageBox->setGeometry(width() / 2 - boxWidth / 2, rectMessageBox->y(), boxWidth,
                                     rectMessageBox->height());
     }
+    // The box's own resize event may still be pending (the host is being shown): the
+    // bars must have the new width before the buttons are laid out in them.
+    ArrangeBox();
     if (FDialogType == TAsDialogType::dtMessage ||
         FDialogType == TAsDialogType::dtListViewRowDetail)
         LayoutSingleButton();

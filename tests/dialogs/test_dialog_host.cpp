@@ -44,6 +44,8 @@ private Q_SLOTS:
     void DarkThemeEntryFieldsAreReadable();
     void BoxWidthFollowsTheWindow();
     void MenuEntriesFollowTheWindow();
+    void LandscapeBoxKeepsItsButtonsInside_data();
+    void LandscapeBoxKeepsItsButtonsInside();
     void KeyboardSlidesTheBox();
     void FullScreenBoxFillsTheWindow();
     void ThrowingCallbackStillFinishes();
@@ -308,6 +310,37 @@ void TestDialogHost::BoxWidthFollowsTheWindow() {
     QCOMPARE(Part<TAsButton>("btnOK")->width(), Part<QWidget>("rectButtons")->width() / 2);
     // After the deferred re-layout the box is centred vertically.
     QTRY_COMPARE(box->y(), 200 - box->height() / 2);
+}
+
+void TestDialogHost::LandscapeBoxKeepsItsButtonsInside_data() {
+    QTest::addColumn<bool>("question");
+    QTest::newRow("message") << false;
+    QTest::newRow("question") << true;
+}
+
+// Opened over a wide window the box is narrower than first laid out (height - 80): the
+// buttons must be laid out in the narrowed bar.
+void TestDialogHost::LandscapeBoxKeepsItsButtonsInside() {
+    QFETCH(bool, question);
+    Show(QSize(800, 400));
+    if (question)
+        TAsDialog::ShowDialog(QStringLiteral("Wide?"), {}, QStringLiteral("OK"),
+                              QStringLiteral("Cancel"), 0);
+    else
+        TAsDialog::ShowMessage(QStringLiteral("Wide"), QStringLiteral("OK"), 0);
+    QTRY_VERIFY(Host()->isVisible());
+    QCOMPARE(Part<QWidget>("rectMessageBox")->width(), 320);
+    auto* bar = Part<QWidget>("rectButtons");
+    QCOMPARE(bar->width(), 320);
+    for (const char* name : {"btnOK", "btnCancel"}) {
+        auto* button = Part<TAsButton>(name);
+        if (!button->isVisible())
+            continue;
+        QVERIFY2(bar->rect().contains(button->geometry()), name);
+    }
+    auto* ok = Part<TAsButton>("btnOK");
+    if (!question)
+        QVERIFY(qAbs(ok->geometry().center().x() - bar->width() / 2) <= 1);
 }
 
 void TestDialogHost::MenuEntriesFollowTheWindow() {

@@ -137,8 +137,12 @@ int main(int argc, char** argv) {
                                   QStringLiteral("Save a PNG of each dialog into <dir> and quit."),
                                   QStringLiteral("dir"));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark look."));
+    const QCommandLineOption size(QStringLiteral("size"),
+                                  QStringLiteral("Window size, e.g. 800x400 (default 400x800)."),
+                                  QStringLiteral("WxH"), QStringLiteral("400x800"));
     parser.addOption(shot);
     parser.addOption(dark);
+    parser.addOption(size);
     parser.process(app);
 
     const QString shotDir = parser.value(shot);
@@ -154,7 +158,15 @@ int main(int argc, char** argv) {
         TAsDialog::DarkTheme = true;
         TAsDialog::DarkThemeColor = 0xFF2B2B2B;
     }
+    const QStringList extent = parser.value(size).split(QLatin1Char('x'));
+    const int width = extent.value(0).toInt();
+    const int height = extent.value(1).toInt();
+    if (extent.size() != 2 || width < 200 || height < 200) {
+        std::fprintf(stderr, "--size wants WxH, each at least 200\n");
+        return 1;
+    }
     TBackdrop window;
+    window.resize(width, height);
     window.show();
     TAsDialog::ApplicationWindow = &window;
     TGallery gallery(&window, shotDir);
