@@ -3,6 +3,9 @@
 // box's first paint, then closes and destroys it. Reported: the median in ms.
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
+#ifdef STIKORA_BENCH_WEB
+#include "dialogs/web/as_menu_web_engine.h"
+#endif
 
 #include <QApplication>
 #include <QDateTime>
@@ -173,8 +176,24 @@ void BM_MenuChart(benchmark::State& state) {
         TAsDialog::ShowMenu(QStringLiteral("This week"), menu, {});
     });
 }
+#ifdef STIKORA_BENCH_WEB
+// A browser menu: the page loads later; what counts is the box's first frame.
+void BM_MenuBrowser(benchmark::State& state) {
+    OpenCloseLoop(state, [] {
+        auto* menu = new TAsMenuParams;
+        menu->AutoDispose = true;
+        menu->ViewStyle = TAsMenuViewStyle::vsBrowser;
+        menu->Url = QStringLiteral("about:blank");
+        menu->Add().Name = QStringLiteral("Open in browser");
+        TAsDialog::ShowMenu(QStringLiteral("Help"), menu, {});
+    });
+}
+#endif
 } // namespace
 
+#ifdef STIKORA_BENCH_WEB
+BENCHMARK(BM_MenuBrowser)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+#else
 BENCHMARK(BM_Message)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Question)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SettingsLikeForm)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -182,9 +201,19 @@ BENCHMARK(BM_EveryInputKind)->Iterations(100)->UseManualTime()->Unit(benchmark::
 BENCHMARK(BM_RecordForm)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Menu)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuChart)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 int main(int argc, char** argv) {
+#ifdef STIKORA_BENCH_WEB
+    // QtWebEngine's requirements, before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     QApplication app(argc, argv);
+#ifdef STIKORA_BENCH_WEB
+    InstallAsMenuWebEngine();
+#endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

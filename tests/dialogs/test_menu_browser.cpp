@@ -53,10 +53,14 @@ void TTestMenuBrowser::BrowserLoadsUrlAboveEntries() {
     auto* host = FWindow->findChild<TInternalAsDialogForm*>();
     QVERIFY(host);
     QPointer<TInternalAsDialogForm> watch = host;
-    auto* view = host->findChild<QWebEngineView*>(QStringLiteral("webMenu"));
-    QVERIFY(view);
+    auto* place = host->findChild<QWidget*>(QStringLiteral("webMenu"));
+    QVERIFY(place);
     const int pageWidth = host->sbInputControls->viewport()->width();
-    QCOMPARE(view->geometry(), QRect(0, 0, pageWidth - 5, 170));
+    QCOMPARE(place->geometry(), QRect(0, 0, pageWidth - 5, 170));
+    // The web view itself comes once the menu has been drawn, and fills its place.
+    QWebEngineView* view = nullptr;
+    QTRY_VERIFY((view = place->findChild<QWebEngineView*>()));
+    QTRY_COMPARE(view->size(), place->size());
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Label help"), 30000);
     QCOMPARE(view->url(), QUrl(menu->Url));
     QCOMPARE(host->rectMessageBox->height(), 170 + 25 + 52 + 36 + 6);
