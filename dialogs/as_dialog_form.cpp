@@ -1,6 +1,5 @@
 #include "dialogs/as_dialog_form.h"
 
-#include "data/exception.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_images.h"
 #include "dialogs/as_rectangle.h"
@@ -14,13 +13,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 
 namespace {
