@@ -1,6 +1,7 @@
 // The dialog host seen from the facade: what a person sees in the box and what the
 // callers receive, for the message, question and error dialogs and the life cycle.
 #include "data/exception.h"
+#include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_rectangle.h"
 
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void FullScreenBoxFillsTheWindow();
     void ThrowingCallbackStillFinishes();
     void SelfDestructionAfterItsDelay();
+    void SelfDestructionDelayByEntryPoint_data();
+    void SelfDestructionDelayByEntryPoint();
     void DimLayerTapOnlyRecentres();
     void CallerMayFreeItsMenuOnceFinished_data();
     void CallerMayFreeItsMenuOnceFinished();
@@ -414,6 +417,86 @@ void TestDialogHost::SelfDestructionAfterItsDelay() {
     QVERIFY(!host.isNull());
     QTRY_VERIFY(host.isNull());
     QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestDialogHost::SelfDestructionDelayByEntryPoint_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("throwing");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("ShowMessage") << "message" << false << 300;
+    QTest::newRow("ShowDialog") << "dialog" << false << 300;
+    QTest::newRow("ShowError") << "error" << false << 300;
+    QTest::newRow("ShowMenu") << "menu" << false << 300;
+    QTest::newRow("InputQuery") << "input" << false << 50;
+    QTest::newRow("InputQuery, OnAccept throws") << "input" << true << 50;
+    QTest::newRow("InputQueryField") << "field" << false << 300;
+    QTest::newRow("InputQueryData") << "data" << false << 300;
+    QTest::newRow("InputQueryData, OnAccept throws") << "data" << true << 300;
+}
+
+// Every entry point schedules its host's end when the dialog finishes, also when the
+// caller's OnAccept raises (which nobody is told about).
+void TestDialogHost::SelfDestructionDelayByEntryPoint() {
+    QFETCH(QString, entry);
+    QFETCH(bool, throwing);
+    QFETCH(int, delay);
+    TMemDataSet items;
+    items.SetName(QStringLiteral("Items"));
+    items.AddField(QStringLiteral("No"), TFieldType::ftString, 10);
+    items.AddField(QStringLiteral("Description"), TFieldType::ftString, 40);
+    items.Open();
+    items.AppendRecord({QStringLiteral("1"), QStringLiteral("Roses")});
+    TAsInputParams params;
+    params.Add(QStringLiteral("Code"), TAsInputParamType::ipSearchBox);
+    int accepted = 0;
+    auto onAccept = [&](bool) {
+        ++accepted;
+        if (throwing)
+            throw std::runtime_error("caller failed");
+    };
+    bool menuFinished = false;
+    if (entry == QLatin1String("message")) {
+        TAsDialog::ShowMessage(QStringLiteral("Done"));
+    } else if (entry == QLatin1String("dialog")) {
+        TAsDialog::ShowDialog(QStringLiteral("Sure?"), [](TModalResult) {});
+    } else if (entry == QLatin1String("error")) {
+        const TException error(QStringLiteral("Failed"));
+        TAsDialog::ShowError(&error, QString());
+    } else if (entry == QLatin1String("menu")) {
+        auto* menu = new TAsMenuParams;
+        menu->AutoDispose = true;
+        menu->Add().Name = QStringLiteral("Print");
+        TAsDialog::ShowMenu(QStringLiteral("Menu"), menu, [&] { menuFinished = true; });
+    } else if (entry == QLatin1String("input")) {
+        TAsDialog::InputQuery(QStringLiteral("Form"), &params, onAccept);
+    } else if (entry == QLatin1String("field")) {
+        items.Edit();
+        TAsDialog::InputQueryField(&items.FieldByName(QStringLiteral("Description")), onAccept);
+    } else {
+        TAsDialog::InputQueryData(&items, 1, onAccept);
+    }
+    QPointer<TInternalAsDialogForm> host = Host();
+    QVERIFY(host);
+    QTRY_VERIFY(host->isVisible());
+    if (entry == QLatin1String("menu"))
+        QTest::mouseClick(Part<QWidget>("rectBackground"), Qt::LeftButton, {}, QPoint(5, 5));
+    else
+        QTest::mouseClick(Part<TAsButton>("btnOK"), Qt::LeftButton, {},
+                          Part<TAsButton>("btnOK")->rect().center());
+    QVERIFY(!host->isVisible());
+    if (entry == QLatin1String("menu"))
+        QVERIFY(menuFinished);
+    if (entry == QLatin1String("input") || entry == QLatin1String("field") ||
+        entry == QLatin1String("data"))
+        QCOMPARE(accepted, 1);
+    auto* timer = host->findChild<QTimer*>(QStringLiteral("tmrSelfDestruct"));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), delay);
+    QTRY_VERIFY(host.isNull());
+    // Nothing was reported.
+    QVERIFY(!Host());
+    if (items.State() != TDataSetState::dsBrowse)
+        items.Cancel();
 }
 
 void TestDialogHost::DimLayerTapOnlyRecentres() {
