@@ -1,4 +1,5 @@
 #include "dialogs/as_dialog_form.h"
+#include "dialogs/as_dialog_form_metrics.h"
 
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_images.h"
@@ -20,10 +21,9 @@
 #include <QScrollArea>
 #include <QTimer>
 
+using namespace AsDialogMetrics;
+
 namespace {
-constexpr int kTitleHeight = 36;
-constexpr int kButtonBarHeight = 48;
-constexpr int kButtonHeight = 40;
 constexpr qreal kBoxRadius = 15;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;

@@ -1,4 +1,5 @@
 #include "dialogs/as_dialog_form.h"
+#include "dialogs/as_dialog_form_metrics.h"
 
 #include "dialogs/as_rectangle.h"
 
@@ -15,6 +16,8 @@
 // Where the box goes: its size and place in the window, the bars and pages inside it,
 // and how it follows a resized window and the virtual keyboard.
 
+using namespace AsDialogMetrics;
+
 namespace {
 // A hidden scroll area lays out its viewport only when shown; the pages are filled
 // while the host is still hidden, so lay it out now: page width = viewport width.
@@ -23,10 +26,6 @@ void LayOutViewport(QAbstractScrollArea* page) {
     QCoreApplication::sendEvent(page, &event);
 }
 
-constexpr int kTitleHeight = 36;
-constexpr int kFullScreenTitleHeight = 50;
-constexpr int kButtonBarHeight = 48;
-constexpr int kButtonHeight = 40;
 } // namespace
 
 // Places the bars, the pages and the indicator inside the box; runs whenever the

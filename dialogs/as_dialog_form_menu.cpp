@@ -1,4 +1,5 @@
 #include "dialogs/as_dialog_form.h"
+#include "dialogs/as_dialog_form_metrics.h"
 
 #include "data/exception.h"
 #include "dialogs/as_dialog.h"
@@ -18,8 +19,9 @@
 #include <QTimer>
 #include <QValueAxis>
 
+using namespace AsDialogMetrics;
+
 namespace {
-constexpr int kTitleHeight = 36;
 constexpr int kEntryHeight = 48;
 constexpr int kEntryStep = kEntryHeight + 4;
 constexpr int kViewHeight = 180;
