@@ -5,3 +5,6 @@ foreach(test test_input_query test_input_buttons test_input_focus test_input_val
                    TIMEOUT 120)
   set_target_properties(${test} PROPERTIES AUTOMOC ON)
 endforeach()
+# Pictures as PNG bytes come from the settings utilities.
+target_link_libraries(test_input_buttons PRIVATE stikora_settings)
+target_link_libraries(test_record_forms PRIVATE stikora_settings)

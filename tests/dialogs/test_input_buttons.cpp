@@ -1,9 +1,9 @@
 // The buttons and keys of input forms: picture tools, the file button, the search
 // box's clear and barcode buttons, Enter in a search box, click handlers and Delete.
 #include "dialogs/controls/as_picture_view.h"
+#include "settings/device_utilities.h"
 #include "test_input_fixture.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,11 +39,7 @@ namespace {
 QByteArray PngBytes(QSize size, QColor color) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return BitmapToBytes(image);
 }
 
 } // namespace

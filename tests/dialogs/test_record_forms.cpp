@@ -6,9 +6,9 @@
 #include "dialogs/controls/as_number_edit.h"
 #include "dialogs/controls/as_picture_view.h"
 #include "dialogs/controls/as_switch.h"
+#include "settings/device_utilities.h"
 #include "test_input_fixture.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -57,11 +57,7 @@ namespace {
 QByteArray PngBytes() {
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return BitmapToBytes(image);
 }
 
 } // namespace

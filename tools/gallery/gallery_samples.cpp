@@ -5,9 +5,9 @@
 #include "dialogs/as_dialog.h"
 #include "platform/fixed_folders.h"
 #include "settings/app_settings.h"
+#include "settings/device_utilities.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDateTime>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -26,14 +26,6 @@ QImage SamplePicture(int width, int height) {
     painter.setBrush(QColor(0xFA, 0x80, 0x72));
     painter.drawRect(width / 2, height / 4, width / 3, height / 2);
     return image;
-}
-
-QByteArray PngBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QPixmap Glyph(QRgb color) {
@@ -76,7 +68,7 @@ void OpenEveryInputKind() {
     params->Add(QStringLiteral("Small label"), T::ipRadioButton, true);
     params->Add(QStringLiteral("Large label"), T::ipRadioButton, false);
     params->Add(QStringLiteral("Template Picture"), T::ipPicture).ValueBytes =
-        PngBytes(SamplePicture(320, 180));
+        BitmapToBytes(SamplePicture(320, 180));
     params->Add(QStringLiteral("Font File"), T::ipFile);
     params->Add(QStringLiteral("Theme Color"), T::ipColor, 0xFFFA8072u);
     TAsInputParam& list = params->Add(QStringLiteral("Recent"), T::ipListView);
@@ -164,7 +156,7 @@ TMemDataSet* Items() {
         set->Open();
         set->AppendRecord({QStringLiteral("1001"), QStringLiteral("Red roses"), 12.5, 40, true,
                            QDate(2027, 1, 10), QStringLiteral("PCS"),
-                           PngBytes(SamplePicture(160, 90))});
+                           BitmapToBytes(SamplePicture(160, 90))});
         set->AppendRecord({QStringLiteral("1002"), QStringLiteral("Potting soil"), 4.2, 120, false,
                            QDate(2028, 6, 1), QStringLiteral("KG"), QByteArray()});
         return set;
