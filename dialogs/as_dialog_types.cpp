@@ -1,9 +1,10 @@
 #include "dialogs/as_dialog_types.h"
 
 #include "data/exception.h"
+#include "dialogs/controls/as_button.h"
 
 QRgb ContrastingColor(QRgb color) {
-    return qRed(color) + qGreen(color) + qBlue(color) <= 384 ? 0xFFFFFFFF : 0xFF000000;
+    return TAsButton::IsLight(color) ? 0xFF000000 : 0xFFFFFFFF;
 }
 
 QString ErrorMessage(const std::exception& error) {
