@@ -2,6 +2,7 @@
 
 #include "exception.h"
 #include "field_value.h"
+#include "json_document.h"
 #include "mem_data_set.h"
 
 #include <QHash>
@@ -22,7 +23,7 @@ namespace {
 
 QJsonArray ParseRecords(const QByteArray& json) {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument doc = ParseJsonDocument(json, &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray())
         ThrowNotRecords(json);
     QJsonArray records = doc.array();
@@ -113,8 +114,12 @@ QStringList MemberNamesInOrder(const QByteArray& json) {
 
 } // namespace
 
-void LoadDataSetFromJson(TMemDataSet& target, const QByteArray& json) {
+void LoadDataSetFromJson(TMemDataSet& target, const QByteArray& json,
+                         const TJsonRecordCheck& check) {
     const QJsonArray objects = ParseRecords(json);
+    if (check)
+        for (qsizetype i = 0; i < objects.size(); ++i)
+            check(i, objects[i].toObject());
     std::vector<TRecord> records;
     records.reserve(std::size_t(objects.size()));
 

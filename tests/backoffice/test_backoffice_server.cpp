@@ -485,6 +485,9 @@ void TestBackOfficeServer::refusesBadDocuments_data() {
                                R"("DataFields": ""}])")
                     .arg(QString(51, QChar(0xDC)))))
         << "longer than 50";
+    QTest::newRow("Name with half a surrogate pair")
+        << doc(R"("Name": "A\ud800x", "Height": 10, "Width": 20, "FontSize": 10, "DataFields": "")")
+        << "not valid JSON: invalid escape sequence";
     QTest::newRow("Height a text")
         << doc(R"("Name": "A", "Height": "10", "Width": 20, "FontSize": 10, "DataFields": "")")
         << "Height";

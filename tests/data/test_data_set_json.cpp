@@ -35,6 +35,8 @@ private Q_SLOTS:
     void badAnswers_data();
     void badAnswers();
     void valueThatDoesNotFitChangesNothing();
+    void escapesThatNameCharactersAreKept_data();
+    void escapesThatNameCharactersAreKept();
 };
 
 void TestDataSetJson::withoutFieldsMembersMakeTextFields() {
@@ -119,6 +121,12 @@ void TestDataSetJson::badAnswers_data() {
     QTest::newRow("empty body") << QByteArray() << QString();
     QTest::newRow("non-Latin text cut by characters")
         << ("[" + QString(250, QChar(0x05D0)).toUtf8()) << ("[" + QString(199, QChar(0x05D0)));
+    // Half of a surrogate pair names no character: Qt would keep it as one of its own.
+    for (const char* text :
+         {R"([{"Name":"\ud800x"}])", R"([{"Name":"a\ud800"}])", R"([{"Name":"\udc00"}])",
+          R"([{"Name":"\ud800\ud800"}])", R"([{"Name":"\ud800\n"}])",
+          R"([{"Name":"\ude00\ud83d"}])", R"([{"\ud800":"x"}])", R"([{"Name":"\\\ud800"}])"})
+        QTest::newRow(text) << QByteArray(text) << QString::fromLatin1(text);
 }
 
 void TestDataSetJson::badAnswers() {
@@ -151,6 +159,29 @@ void TestDataSetJson::valueThatDoesNotFitChangesNothing() {
                  QStringLiteral("Record 2: 'lots' is not a valid integer value for field 'Qty'"));
     }
     QCOMPARE(Rows(ds), QStringList{"Kept|1"});
+}
+
+void TestDataSetJson::escapesThatNameCharactersAreKept_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("surrogate pair")
+        << QByteArray(R"([{"Name":"\ud83d\ude00!"}])") << QString::fromUtf8("\U0001F600!");
+    QTest::newRow("escaped backslash before u")
+        << QByteArray(R"([{"Name":"\\ud800x"}])") << QStringLiteral("\\ud800x");
+    QTest::newRow("escaped backslash before a pair")
+        << QByteArray(R"([{"Name":"\\\ud83d\ude00"}])") << QString::fromUtf8("\\\U0001F600");
+    QTest::newRow("escaped quote, then u")
+        << QByteArray(R"([{"Name":"\"ud800"}])") << QStringLiteral("\"ud800");
+    QTest::newRow("plain character")
+        << QByteArray(R"([{"Name":"\u00e9\uffff"}])") << QString::fromUtf8("\u00e9\uffff");
+}
+
+void TestDataSetJson::escapesThatNameCharactersAreKept() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, name);
+    TMemDataSet ds;
+    LoadDataSetFromJson(ds, answer);
+    QCOMPARE(ds.FieldByName(QStringLiteral("Name")).AsString(), name);
 }
 
 QTEST_GUILESS_MAIN(TestDataSetJson)

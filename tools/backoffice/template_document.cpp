@@ -2,6 +2,9 @@
 
 #include "backoffice_exception.h"
 
+#include "data/base64_decoded.h"
+#include "data/json_document.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,9 +66,8 @@ TTemplateRecord ReadTemplate(const QJsonValue& element, qsizetype index) {
 
     const QJsonValue image = object.value(QLatin1String("Image"));
     if (image.isString()) {
-        const auto decoded = QByteArray::fromBase64Encoding(
-            image.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded || image.toString().toLatin1() != image.toString().toUtf8())
+        const std::optional<QByteArray> decoded = Base64Decoded(image.toString());
+        if (!decoded)
             Refuse(index, QStringLiteral("Image is not Base64"));
         record.Image = *decoded;
         record.HasImage = true;
@@ -87,7 +89,7 @@ QString TTemplateDocument::NormalLineBreaks(const QString& text) {
 
 QList<TTemplateRecord> TTemplateDocument::Parse(const QByteArray& json) {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument document = ParseJsonDocument(json, &error);
     if (error.error != QJsonParseError::NoError)
         throw TBadRequestException(QStringLiteral("The templates are not valid JSON: %1 at %2")
                                        .arg(error.errorString())

@@ -1,6 +1,7 @@
 #include "labels_file.h"
 
 #include "data/exception.h"
+#include "data/json_document.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -91,7 +92,7 @@ void ReadLine(const QJsonObject& object, int number, const QString& baseFolder, 
 
 std::unique_ptr<TPrintLabels> ReadLabelsFile(const QByteArray& json, const QString& baseFolder) {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    const QJsonDocument doc = ParseJsonDocument(json, &error);
     if (error.error != QJsonParseError::NoError)
         Fail(
             QStringLiteral("not JSON: %1 at offset %2").arg(error.errorString()).arg(error.offset));
