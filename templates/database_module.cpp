@@ -1,5 +1,6 @@
 #include "database_module.h"
 
+#include "data/base64_decoded.h"
 #include "data/exception.h"
 #include "platform/system_folders.h"
 
@@ -52,13 +53,18 @@ void AppendLine(TPrintLabels& labels, const TFieldLine& field, const QString& te
 
 } // namespace
 
-std::vector<TFieldLine> ReadFieldLines(const QString& dataFields) {
+void ForEachFieldLine(const QString& dataFields,
+                      const std::function<void(const TFieldLine&)>& use) {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    std::vector<TFieldLine> fields;
     const QStringList lines = dataFields.split(lineBreak);
     for (int i = 0; i < lines.size(); ++i)
         if (!lines[i].trimmed().isEmpty()) // the editors end every line with a line break
-            fields.push_back(ReadFieldLine(lines[i], i + 1));
+            use(ReadFieldLine(lines[i], i + 1));
+}
+
+std::vector<TFieldLine> ReadFieldLines(const QString& dataFields) {
+    std::vector<TFieldLine> fields;
+    ForEachFieldLine(dataFields, [&](const TFieldLine& field) { fields.push_back(field); });
     return fields;
 }
 
@@ -159,9 +165,10 @@ TDatabaseModule::GetTemplateAsPrintLabels(qint64 templateId, TDataSet& data, int
     labels->SetWidth(WholePixels(table.FieldByName(QStringLiteral("Width")).AsFloat()));
     labels->SetHeight(WholePixels(table.FieldByName(QStringLiteral("Height")).AsFloat()));
     data.SetRecNo(dataRecNo);
-    for (const TFieldLine& field :
-         ReadFieldLines(table.FieldByName(QStringLiteral("DataFields")).AsString()))
-        AppendLine(*labels, field, data.FieldByName(field.Field).AsString());
+    ForEachFieldLine(table.FieldByName(QStringLiteral("DataFields")).AsString(),
+                     [&](const TFieldLine& field) {
+                         AppendLine(*labels, field, data.FieldByName(field.Field).AsString());
+                     });
     return labels;
 }
 
@@ -204,8 +211,7 @@ void TDatabaseModule::InsertTemplates(TDataSet& ds) {
         const TField& image = ds.FieldByName(QStringLiteral("Image"));
         QVariant picture;
         if (!image.IsNull()) {
-            const auto decoded = QByteArray::fromBase64Encoding(
-                image.AsString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            const std::optional<QByteArray> decoded = Base64Decoded(image.AsString());
             if (!decoded)
                 throw TException(
                     QStringLiteral("The picture of template '%1' is not valid Base64").arg(name));

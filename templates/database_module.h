@@ -23,6 +23,9 @@ struct TFieldLine {
 // parts 3 to 5; a shorter one takes the empty words (centred, bold, no barcode). A line
 // without a font size, or with one that is not a whole number, fails with a message.
 std::vector<TFieldLine> ReadFieldLines(const QString& dataFields);
+// The same lines handed to `use` one at a time, each read just before its turn: whatever
+// fails first, the reading of a line or its use, decides the error.
+void ForEachFieldLine(const QString& dataFields, const std::function<void(const TFieldLine&)>& use);
 
 TTextAlign StringToLabelAlign(const QString& input);
 TFontStyles StringToLabelStyles(const QString& input);

@@ -85,10 +85,14 @@ private Q_SLOTS:
     void fieldLineFaults();
     void templateFilledFromARecord();
     void templateFaults();
+    void firstFaultyLineDecides_data();
+    void firstFaultyLineDecides();
     void placeholderLabel();
     void valuesConcatenated();
     void tableWritesThroughBoundStatements();
     void replaceAllTemplates();
+    void wrappedPictureIsDecoded_data();
+    void wrappedPictureIsDecoded();
     void failedReplaceKeepsTheOldTemplates_data();
     void failedReplaceKeepsTheOldTemplates();
     void missingStoreIsReportedAndNeverCreated();
@@ -235,6 +239,27 @@ void TestDatabaseModule::templateFaults() {
     QVERIFY_THROWS_EXCEPTION(TDataSetException, store.GetTemplateAsPrintLabels(1, item, 3));
 }
 
+void TestDatabaseModule::firstFaultyLineDecides_data() {
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown field, then a bad size") << "No,10\r\nColour,12\r\nPrice,ten"
+                                                    << "Field 'Colour' not found";
+    QTest::newRow("bad size, then an unknown field") << "No,ten\r\nColour,12"
+                                                     << "'ten' is not a valid integer value";
+    QTest::newRow("unknown field, then no size") << "Colour,12\r\nNo"
+                                                 << "Field 'Colour' not found";
+}
+
+void TestDatabaseModule::firstFaultyLineDecides() {
+    QFETCH(QString, fields);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    TDatabaseModule store(MakeStore(dir, {Template(1, QStringLiteral("A"), 100, 100, fields)}));
+    TMemDataSet item;
+    FillItem(item);
+    QVERIFY_THROWS_MESSAGE(store.GetTemplateAsPrintLabels(1, item, 1), message);
+}
+
 void TestDatabaseModule::placeholderLabel() {
     QTemporaryDir dir;
     TDatabaseModule store(MakeStore(
@@ -311,6 +336,34 @@ void TestDatabaseModule::replaceAllTemplates() {
     QCOMPARE(Snapshot(store), QStringList());
 }
 
+void TestDatabaseModule::wrappedPictureIsDecoded_data() {
+    QTest::addColumn<QByteArray>("separator"); // as written inside the JSON string
+    QTest::newRow("CR LF every 76 characters") << QByteArray("\\r\\n");
+    QTest::newRow("LF every 76 characters") << QByteArray("\\n");
+    QTest::newRow("blanks and tabs") << QByteArray(" \\t ");
+}
+
+void TestDatabaseModule::wrappedPictureIsDecoded() {
+    QFETCH(QByteArray, separator);
+    QByteArray picture;
+    for (int i = 0; i < 200; ++i)
+        picture += char(i * 7);
+    const QByteArray encoded = picture.toBase64();
+    QByteArray wrapped;
+    for (qsizetype at = 0; at < encoded.size(); at += 76)
+        wrapped += encoded.mid(at, 76) + separator;
+    QTemporaryDir dir;
+    TDatabaseModule store(MakeStore(dir, {}));
+    TMemDataSet incoming;
+    LoadDataSetFromJson(incoming,
+                        R"([{"Name":"Shelf","Height":1,"Width":1,"FontSize":1,"DataFields":"",)"
+                        R"("Image":")" +
+                            wrapped + R"("}])");
+    store.ClearAndInsertData(incoming);
+    store.TemplatesTable().First();
+    QCOMPARE(store.TemplatesTable().FieldByName(QStringLiteral("Image")).AsBytes(), picture);
+}
+
 void TestDatabaseModule::failedReplaceKeepsTheOldTemplates_data() {
     QTest::addColumn<QByteArray>("incoming");
     QTest::addColumn<QString>("message");
@@ -326,6 +379,14 @@ void TestDatabaseModule::failedReplaceKeepsTheOldTemplates_data() {
     QTest::newRow("bad Base64")
         << "[" + good +
                R"(,{"Name":"X","Height":1,"Width":1,"FontSize":1,"DataFields":"","Image":"%%%"}])"
+        << "The picture of template 'X' is not valid Base64";
+    QTest::newRow("Base64 with a letter outside the alphabet among line breaks")
+        << "[" + good +
+               R"(,{"Name":"X","Height":1,"Width":1,"FontSize":1,"DataFields":"","Image":"QUJD\r\nRE*G"}])"
+        << "The picture of template 'X' is not valid Base64";
+    QTest::newRow("Base64 of one character, which encodes nothing")
+        << "[" + good +
+               R"(,{"Name":"X","Height":1,"Width":1,"FontSize":1,"DataFields":"","Image":"QUJDR"}])"
         << "The picture of template 'X' is not valid Base64";
     QTest::newRow("font size beyond 32 bits")
         << "[" + good +
