@@ -2,6 +2,7 @@
 
 #include "data/data_set_json.h"
 #include "data/exception.h"
+#include "data/templates_json.h"
 #include "settings/app_settings.h"
 #include "settings/data_set_json_text.h"
 
@@ -141,7 +142,7 @@ TMemDataSet& TRestModule::GetOnlineTemplates() {
         Fetch(QUrl(BaseAddress(settings.URL) + QStringLiteral("/GetTemplates")), settings);
     FTemplateResponseData->Close();
     FTemplateResponseData->ClearFields();
-    LoadDataSetFromJson(*FTemplateResponseData, body);
+    LoadTemplatesFromJson(*FTemplateResponseData, body);
     return *FTemplateResponseData;
 }
 

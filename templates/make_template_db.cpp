@@ -5,9 +5,9 @@
 
 #include "database_module.h"
 
-#include "data/data_set_json.h"
 #include "data/exception.h"
 #include "data/mem_data_set.h"
+#include "data/templates_json.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
         CreateSchema(partial, QString::fromUtf8(Read(args[1])));
         {
             TMemDataSet samples;
-            LoadDataSetFromJson(samples, Read(args[2]));
+            LoadTemplatesFromJson(samples, Read(args[2]));
             TDatabaseModule store(partial);
             store.ClearAndInsertData(samples);
         }

@@ -1,6 +1,9 @@
+#include "../support/throws_message.h"
+
 #include "data/data_set_json.h"
 #include "data/exception.h"
 #include "data/mem_data_set.h"
+#include "data/templates_json.h"
 
 #include <QFile>
 #include <QTest>
@@ -37,6 +40,9 @@ private Q_SLOTS:
     void valueThatDoesNotFitChangesNothing();
     void escapesThatNameCharactersAreKept_data();
     void escapesThatNameCharactersAreKept();
+    void templatesInTheDownloadFormat();
+    void badTemplatesAreRefused_data();
+    void badTemplatesAreRefused();
 };
 
 void TestDataSetJson::withoutFieldsMembersMakeTextFields() {
@@ -182,6 +188,91 @@ void TestDataSetJson::escapesThatNameCharactersAreKept() {
     TMemDataSet ds;
     LoadDataSetFromJson(ds, answer);
     QCOMPARE(ds.FieldByName(QStringLiteral("Name")).AsString(), name);
+}
+
+void TestDataSetJson::templatesInTheDownloadFormat() {
+    TMemDataSet ds;
+    LoadTemplatesFromJson(ds, R"([
+        {"ID":3,"Name":"Shelf","Height":350,"Width":450.5,"FontSize":10,
+         "DataFields":"No,20,CENTER,NORMAL,NONE\r","Image":"iVBO\r\nRw0K\nGgo="},
+        {"name":7,"HEIGHT":"25.5","Width":" 1e2","fontsize":"12.0","DataFields":"",
+         "Image":null}])");
+    QCOMPARE(ds.FieldNames(),
+             (QStringList{"ID", "Name", "Height", "Width", "FontSize", "DataFields", "Image"}));
+    // Texts as the adapter makes them: the store converts them.
+    QCOMPARE(Rows(ds), (QStringList{"3|Shelf|350|450.5|10|No,20,CENTER,NORMAL,NONE\r|"
+                                    "iVBO\r\nRw0K\nGgo=",
+                                    "<null>|7|25.5| 1e2|12.0||<null>"}));
+}
+
+void TestDataSetJson::badTemplatesAreRefused_data() {
+    QTest::addColumn<QByteArray>("members"); // of the second template, after Name "X"
+    QTest::addColumn<QString>("message");
+    const QByteArray sizes = R"("Height":1,"Width":1,"FontSize":1)";
+    const QByteArray rest = R"("DataFields":"","Image":null)";
+    QTest::newRow("Name an object")
+        << R"("Name":{"a":1},)" + sizes + "," + rest << "Template 2: Name must be a text";
+    QTest::newRow("Name an array")
+        << R"("Name":["X"],)" + sizes + "," + rest << "Template 2: Name must be a text";
+    QTest::newRow("Name true") << R"("Name":true,)" + sizes + "," + rest
+                               << "Template 2: Name must be a text";
+    QTest::newRow("Name null") << R"("Name":null,)" + sizes + "," + rest
+                               << "Template 2: Name must be a text";
+    QTest::newRow("no Name") << sizes + "," + rest << "Template 2: Field 'Name' not found";
+    QTest::newRow("second spelling of Name an object")
+        << R"("Name":"X","NAME":{},)" + sizes + "," + rest << "Template 2 'X': Name must be a text";
+    QTest::newRow("DataFields an array")
+        << R"("Name":"X",)" + sizes + R"(,"DataFields":["No,10"],"Image":null)"
+        << "Template 2 'X': DataFields must be a text";
+    QTest::newRow("DataFields an object")
+        << R"("Name":"X",)" + sizes + R"(,"DataFields":{},"Image":null)"
+        << "Template 2 'X': DataFields must be a text";
+    QTest::newRow("Image a number") << R"("Name":"X",)" + sizes + R"(,"DataFields":"","Image":5)"
+                                    << "Template 2 'X': Image must be Base64 text or null";
+    QTest::newRow("Image an object") << R"("Name":"X",)" + sizes + R"(,"DataFields":"","Image":{})"
+                                     << "Template 2 'X': Image must be Base64 text or null";
+    QTest::newRow("Image not Base64")
+        << R"("Name":"X",)" + sizes + R"(,"DataFields":"","Image":"iVBO Rw0K *")"
+        << "Template 2 'X': Image is not valid Base64";
+    QTest::newRow("no Image") << R"("Name":"X",)" + sizes + R"(,"DataFields":"")"
+                              << "Template 2 'X': Field 'Image' not found";
+    QTest::newRow("Height negative") << R"("Name":"X","Height":-5,"Width":1,"FontSize":1,)" + rest
+                                     << "Template 2 'X': Height must be a number greater than 0";
+    QTest::newRow("Width zero as a text")
+        << R"("Name":"X","Height":1,"Width":"0","FontSize":1,)" + rest
+        << "Template 2 'X': Width must be a number greater than 0";
+    QTest::newRow("Height a Boolean")
+        << R"("Name":"X","Height":true,"Width":1,"FontSize":1,)" + rest
+        << "Template 2 'X': Height must be a number greater than 0";
+    QTest::newRow("Height a word")
+        << R"("Name":"X","Height":"tall","Width":1,"FontSize":1,)" + rest
+        << "Template 2 'X': 'tall' is not a valid floating-point value for field 'Height'";
+    QTest::newRow("FontSize with a fraction")
+        << R"("Name":"X","Height":1,"Width":1,"FontSize":10.5,)" + rest
+        << "Template 2 'X': '10.5' is not a valid integer value for field 'FontSize'";
+    QTest::newRow("FontSize an array")
+        << R"("Name":"X","Height":1,"Width":1,"FontSize":[10],)" + rest
+        << "Template 2 'X': FontSize must be a whole number";
+    QTest::newRow("FontSize beyond 32 bits")
+        << R"("Name":"X","Height":1,"Width":1,"FontSize":"9999999999",)" + rest
+        << "Template 2 'X': 9999999999 is not a valid value for field 'FontSize'. The allowed "
+           "range is -2147483648 to 2147483647";
+    QTest::newRow("name taken from a number")
+        << R"("Name":12,"Height":0,"Width":1,"FontSize":1,)" + rest
+        << "Template 2 '12': Height must be a number greater than 0";
+}
+
+void TestDataSetJson::badTemplatesAreRefused() {
+    QFETCH(QByteArray, members);
+    QFETCH(QString, message);
+    TMemDataSet ds;
+    LoadDataSetFromJson(ds, R"([{"Name":"Kept"}])");
+    const QByteArray json = R"([{"Name":"A","Height":1,"Width":1,"FontSize":1,"DataFields":"",)"
+                            R"("Image":null},{)" +
+                            members + "}]";
+    QVERIFY_THROWS_MESSAGE(LoadTemplatesFromJson(ds, json), message);
+    QCOMPARE(ds.FieldNames(), QStringList{"Name"});
+    QCOMPARE(Rows(ds), QStringList{"Kept"});
 }
 
 QTEST_GUILESS_MAIN(TestDataSetJson)

@@ -1,9 +1,11 @@
 // Fuzz target: service answers loaded into a record set, with and without defined
-// fields, then read back. Anything but a TException, or a crash, is a fault.
+// fields, or checked as templates, then read back. Anything but a TException, or a
+// crash, is a fault.
 
 #include "data/data_set_json.h"
 #include "data/exception.h"
 #include "data/mem_data_set.h"
+#include "data/templates_json.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ds.AddField(QStringLiteral("Active"), TFieldType::ftBoolean);
     }
     try {
-        LoadDataSetFromJson(ds, json);
+        if (data[0] & 2)
+            LoadTemplatesFromJson(ds, json);
+        else
+            LoadDataSetFromJson(ds, json);
         for (ds.First(); !ds.Eof(); ds.Next())
             for (int i = 0; i < ds.FieldCount(); ++i)
                 (void)ds.Fields(i).AsString();

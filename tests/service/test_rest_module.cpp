@@ -226,6 +226,14 @@ void TestRestModule::templatesDownload() {
              (QStringList{"ID", "Name", "Height", "Width", "FontSize", "DataFields", "Image"}));
     QCOMPARE(templates.FieldByName(QStringLiteral("Width")).AsFloat(), 450.5);
     QVERIFY(templates.FieldByName(QStringLiteral("Image")).IsNull());
+
+    // A template whose member has the wrong kind refuses the whole answer.
+    server.Script = {{200,
+                      R"([{"Name":"Box","Height":-5,"Width":1,"FontSize":1,"DataFields":"",)"
+                      R"("Image":null}])",
+                      {}}};
+    QVERIFY_THROWS_CONTAINING(client.GetOnlineTemplates(),
+                              "Template 1 'Box': Height must be a number greater than 0");
 }
 
 void TestRestModule::publishSendsTheDocumentTwice() {

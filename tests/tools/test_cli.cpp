@@ -67,6 +67,8 @@ private Q_SLOTS:
     void mistakesEndWithStatusOne_data();
     void mistakesEndWithStatusOne();
     void templatesExportAndImport();
+    void importRefusesBadDocuments_data();
+    void importRefusesBadDocuments();
     void renderStoredTemplate();
     void itemsAndTemplatesAgainstABackOffice();
     void printImageAndSendReachThePrinter();
@@ -166,6 +168,14 @@ void TestCli::mistakesEndWithStatusOne_data() {
                                << "--output is required";
     QTest::newRow("labels not JSON")
         << QStringList{"render", "--labels", picture, "-o", "/tmp/x.png"} << "Label file: not JSON";
+    const QString halfPair = FDir.filePath(QStringLiteral("half_pair.json"));
+    QFile labels(halfPair);
+    if (!labels.open(QIODevice::WriteOnly) ||
+        !labels.write(R"({"width":100,"height":50,"lines":[{"text":"Rose\ud800"}]})"))
+        qFatal("cannot write %s", qPrintable(halfPair));
+    QTest::newRow("labels with half a surrogate pair")
+        << QStringList{"render", "--labels", halfPair, "-o", "/tmp/x.png"}
+        << "Label file: not JSON: invalid escape sequence";
 }
 
 void TestCli::mistakesEndWithStatusOne() {
@@ -234,6 +244,51 @@ void TestCli::templatesExportAndImport() {
     QCOMPARE(missing.ExitCode, 1);
     QVERIFY(missing.Err.contains("DB not fonud"));
     QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("none.db"))));
+}
+
+void TestCli::importRefusesBadDocuments_data() {
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray good = R"({"Name":"Good","Height":1,"Width":1,"FontSize":1,"DataFields":"",)"
+                            R"("Image":null})";
+    QTest::newRow("Name an object")
+        << "[" + good +
+               R"(,{"Name":{"a":1},"Height":1,"Width":1,"FontSize":1,"DataFields":"","Image":null}])"
+        << QByteArray("Template 2: Name must be a text");
+    QTest::newRow("Height negative")
+        << QByteArray(
+               R"([{"Name":"X","Height":-5,"Width":1,"FontSize":1,"DataFields":"","Image":null}])")
+        << QByteArray("Template 1 'X': Height must be a number greater than 0");
+    QTest::newRow("Image a number")
+        << QByteArray(
+               R"([{"Name":"X","Height":1,"Width":1,"FontSize":1,"DataFields":"","Image":5}])")
+        << QByteArray("Template 1 'X': Image must be Base64 text or null");
+    QTest::newRow("half a surrogate pair")
+        << QByteArray(
+               R"([{"Name":"X\ud800","Height":1,"Width":1,"FontSize":1,"DataFields":"","Image":null}])")
+        << QByteArray("Expected a JSON array of objects");
+}
+
+// The store file is left byte for byte as it was.
+void TestCli::importRefusesBadDocuments() {
+    QFETCH(QByteArray, document);
+    QFETCH(QByteArray, message);
+    const QString store = StoreCopy(FDir, QStringLiteral("refusing.db"));
+    QFile file(store);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QString path = FDir.filePath(QStringLiteral("bad.json"));
+    QFile bad(path);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(document);
+    bad.close();
+    const TRun refused = RunCli({QStringLiteral("templates"), QStringLiteral("import"),
+                                 QStringLiteral("--db"), store, path});
+    QCOMPARE(refused.ExitCode, 1);
+    QVERIFY2(refused.Err.contains(message), refused.Err.constData());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestCli::renderStoredTemplate() {

@@ -7,6 +7,7 @@
 #include "data/exception.h"
 #include "data/json_escaped.h"
 #include "data/mem_data_set.h"
+#include "data/templates_json.h"
 #include "service/rest_module.h"
 #include "settings/data_set_json_text.h"
 #include "templates/database_module.h"
@@ -99,7 +100,7 @@ int Templates(const QStringList& arguments) {
     }
     if (action == QLatin1String("import") && positional.size() == 2) {
         TMemDataSet incoming;
-        LoadDataSetFromJson(incoming, ReadFile(positional[1]));
+        LoadTemplatesFromJson(incoming, ReadFile(positional[1]));
         store.ClearAndInsertData(incoming);
         return 0;
     }
