@@ -61,7 +61,8 @@ public:
     static QString GetDataValuesConcatted(const TDataSet& data, const QStringList& fieldNames);
     // Replaces every template by the records of `ds` (Name, Height, Width, FontSize,
     // DataFields, Image as Base64 or null) in one transaction: on any failure the
-    // templates stay as they were and the error goes to the caller.
+    // templates stay as they were and the error goes to the caller. Documents from outside
+    // are loaded with LoadTemplatesFromJson, which checks each member's kind first.
     void ClearAndInsertData(TDataSet& ds);
     void DeleteAllTemplates();
 
