@@ -1,7 +1,5 @@
 #include "download_progress_thread.h"
 
-#include "widget_message_box.h"
-
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,30 +13,6 @@ namespace {
 // The worker waits until the window has taken each event in.
 template <typename TCall> void Apply(TDownloadProgressForm* form, TCall&& call) {
     QMetaObject::invokeMethod(form, std::forward<TCall>(call), Qt::BlockingQueuedConnection);
-}
-
-std::unique_ptr<QBuffer> Stream(const QByteArray& body) {
-    auto stream = std::make_unique<QBuffer>();
-    stream->setData(body);
-    stream->open(QIODevice::ReadOnly);
-    return stream;
-}
-
-void Dispose(const QPointer<TDownloadProgressForm>& form) {
-    if (!form)
-        return;
-    form->hide();
-    form->deleteLater();
-}
-
-void Report(const TVisualThread::TOnException& onException, const TException& error) {
-    if (!onException)
-        return;
-    try {
-        onException(error);
-    } catch (...) {
-        // An error while reporting an error has nobody left to go to.
-    }
 }
 
 bool IsRedirect(const QNetworkReply& reply) {
@@ -101,6 +75,20 @@ QByteArray TDownloadProgressThread::Get(const QUrl& url, const QByteArray& conte
     return body + reply->readAll();
 }
 
+std::unique_ptr<QBuffer> TDownloadProgressThread::Stream(const QByteArray& body) {
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(body);
+    stream->open(QIODevice::ReadOnly);
+    return stream;
+}
+
+void TDownloadProgressThread::Dispose(const QPointer<TDownloadProgressForm>& form) {
+    if (!form)
+        return;
+    form->hide();
+    form->deleteLater();
+}
+
 TDownloadProgressForm* TDownloadProgressThread::CreateForm(bool show, const QString& message) {
     // Owned by the download: its closures destroy it.
     auto* form = new TDownloadProgressForm;
@@ -129,44 +117,14 @@ TDownloadProgressThread::Run(const QString& Url, const QString& StreamName,
     const QByteArray contentType = ContentType.toUtf8();
     TVisualThread::Start([body, url, contentType, form] { *body = Get(url, contentType, form); },
                          [body, window, StreamName, OnFinish, OnException] {
-                             try {
-                                 if (OnFinish)
-                                     OnFinish(Stream(*body), StreamName);
-                             } catch (const TException& error) {
-                                 Report(OnException, error);
-                             }
+                             if (OnFinish)
+                                 TVisualThread::CallReporting(
+                                     [&] { OnFinish(Stream(*body), StreamName); }, OnException);
                              Dispose(window);
                          },
                          [window, OnException](const TException& error) {
                              Dispose(window);
-                             Report(OnException, error);
+                             TVisualThread::Report(OnException, error);
                          });
-    return window;
-}
-
-QPointer<TDownloadProgressForm> TDownloadProgressThread::Run(const QString& Url,
-                                                             TOnDownloadFinish OnFinish) {
-    TDownloadProgressForm* form = CreateForm(true, QStringLiteral("Starting download"));
-    const QPointer<TDownloadProgressForm> window(form);
-    auto body = std::make_shared<QByteArray>();
-    const QUrl url(Url);
-    const auto report = [](const TException& error) {
-        TWidgetMessageBox::Service()->Message(error.Message());
-    };
-    TVisualThread::Start(
-        [body, url, form] { *body = Get(url, QByteArrayLiteral("application/apk"), form); },
-        [body, window, OnFinish, report] {
-            Dispose(window);
-            try {
-                if (OnFinish)
-                    OnFinish(Stream(*body));
-            } catch (const TException& error) {
-                report(error);
-            }
-        },
-        [window, report](const TException& error) {
-            Dispose(window);
-            report(error);
-        });
     return window;
 }

@@ -47,8 +47,9 @@ public:
                                                TVisualThread::TOnException OnException,
                                                const QString& ContentType, bool SilentMode,
                                                const QString& Message);
-    // Downloads an application package behind a window; a failure is shown to the user in
-    // a message box and OnFinish is not called.
+    // Downloads an application package behind a window; a failure, also one raised by
+    // OnFinish, is shown to the user in the dialog toolkit's message dialog. Defined in
+    // stikora_background_package: the toolkit lies above this layer.
     static QPointer<TDownloadProgressForm> Run(const QString& Url, TOnDownloadFinish OnFinish);
 
     // The GET itself, on the calling thread, reporting progress to `form` (which lives on
@@ -58,4 +59,6 @@ public:
 
 private:
     static TDownloadProgressForm* CreateForm(bool show, const QString& message);
+    static std::unique_ptr<QBuffer> Stream(const QByteArray& body);
+    static void Dispose(const QPointer<TDownloadProgressForm>& form);
 };

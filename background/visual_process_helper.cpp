@@ -1,33 +1,14 @@
 #include "visual_process_helper.h"
 
 void TVisualProcessHelper::Finish(const TOnFinish& onFinish, const TOnException& onException) {
-    if (!onFinish)
-        return;
-    try {
-        onFinish();
-    } catch (const TException& error) {
-        Report(onException, error);
-    } catch (const std::exception& error) {
-        Report(onException, TException(QString::fromLocal8Bit(error.what())));
-    } catch (...) {
-        Report(onException, TException(QStringLiteral("Unknown error")));
-    }
-}
-
-void TVisualProcessHelper::Report(const TOnException& onException, const TException& error) {
-    if (!onException)
-        return;
-    try {
-        onException(error);
-    } catch (...) {
-        // Nobody is left to tell: an error while reporting an error is dropped.
-    }
+    if (onFinish)
+        TVisualThread::CallReporting(onFinish, onException);
 }
 
 void TVisualProcessHelper::Run(TProc AProc, TOnFinish OnFinish, TOnException OnException) {
     TVisualThread::Start(
         std::move(AProc), [OnFinish, OnException] { Finish(OnFinish, OnException); },
-        [OnException](const TException& error) { Report(OnException, error); });
+        [OnException](const TException& error) { TVisualThread::Report(OnException, error); });
 }
 
 QPointer<TVisualProgressForm> TVisualProcessHelper::Run(TProc AProc, const QString& Message,
@@ -65,7 +46,7 @@ QPointer<TVisualProgressForm> TVisualProcessHelper::Run(TProc AProc, const QStri
                 window->close();
                 window->StartSelfDestruct();
             }
-            Report(OnException, error);
+            TVisualThread::Report(OnException, error);
         });
     if (window)
         window->SetThread(thread);

@@ -37,5 +37,4 @@ public:
 
 private:
     static void Finish(const TOnFinish& onFinish, const TOnException& onException);
-    static void Report(const TOnException& onException, const TException& error);
 };

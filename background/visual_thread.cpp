@@ -40,13 +40,38 @@ void TVisualThread::run() {
     } catch (const TException& error) {
         FExceptionHappened = true;
         HandOver(error);
-    } catch (const std::exception& error) {
-        FExceptionHappened = true;
-        HandOver(TException(QString::fromLocal8Bit(error.what())));
     } catch (...) {
         FExceptionHappened = true;
-        HandOver(TException(QStringLiteral("Unknown error")));
+        HandOver(CaughtError());
     }
+}
+
+TException TVisualThread::CaughtError() {
+    try {
+        throw;
+    } catch (const TException& error) {
+        return error;
+    } catch (const std::exception& error) {
+        return TException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        return TException(QStringLiteral("Unknown error"));
+    }
+}
+
+void TVisualThread::CallReporting(const std::function<void()>& call,
+                                  const TOnException& onException) {
+    try {
+        call();
+    } catch (const TException& error) {
+        Report(onException, error);
+    } catch (...) {
+        Report(onException, CaughtError());
+    }
+}
+
+void TVisualThread::Report(const TOnException& onException, const TException& error) {
+    if (onException)
+        CallDroppingErrors([&] { onException(error); });
 }
 
 void TVisualThread::HandOver(const TException& error) {
@@ -54,8 +79,7 @@ void TVisualThread::HandOver(const TException& error) {
         return;
     // The worker waits, so the error (alive in its catch block) stays valid for the call.
     QMetaObject::invokeMethod(
-        this, [this, &error] { CallDroppingErrors([&] { FOnException(error); }); },
-        Qt::BlockingQueuedConnection);
+        this, [this, &error] { Report(FOnException, error); }, Qt::BlockingQueuedConnection);
 }
 
 void TVisualThread::Ended() {

@@ -27,11 +27,20 @@ public:
     // True once the work raised an error.
     bool ExceptionHappened() const { return FExceptionHappened; }
 
+    // Calls `call`; whatever it raises reaches `onException` as a TException, so every
+    // kind of error takes the same path.
+    static void CallReporting(const std::function<void()>& call, const TOnException& onException);
+    // Calls `onException`, when given, with `error`. What it raises is dropped: nobody is
+    // left to tell.
+    static void Report(const TOnException& onException, const TException& error);
+
 protected:
     void run() override;
 
 private:
     TVisualThread(TProc AProc, TOnFinish OnFinish, TOnException OnException);
+    // Inside a catch handler: the error being handled, as a TException.
+    static TException CaughtError();
     void HandOver(const TException& error);
     void Ended();
 

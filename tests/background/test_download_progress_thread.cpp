@@ -1,6 +1,8 @@
 // Downloads with progress against an HTTP server of the test's own on 127.0.0.1.
 
 #include "background/download_progress_thread.h"
+#include "dialogs/as_dialog_form.h"
+#include "dialogs/controls/as_button.h"
 #include "loopback_http_server.h"
 #include "scripted_message_box.h"
 
@@ -13,6 +15,7 @@
 #include <QSslServer>
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -55,6 +58,22 @@ QPointer<TDownloadProgressForm> Start(const QString& url, const std::shared_ptr<
 
 QString Text(QWidget* window, const char* name) {
     return window->findChild<QLabel*>(QLatin1String(name))->text();
+}
+
+// The dialog toolkit's window on screen, if any.
+TInternalAsDialogForm* DialogHost() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* host = qobject_cast<TInternalAsDialogForm*>(window))
+            return host;
+    return nullptr;
+}
+
+[[noreturn]] void Raise(const QString& kind) {
+    if (kind == QLatin1String("TException"))
+        throw TException(QStringLiteral("Bad picture"));
+    if (kind == QLatin1String("std::runtime_error"))
+        throw std::runtime_error("Bad picture");
+    throw 42;
 }
 
 } // namespace
@@ -219,9 +238,11 @@ private Q_SLOTS:
         QCOMPARE(server.Requests().constLast().Headers.value("content-type"),
                  QByteArray("application/apk"));
         QVERIFY(box->Messages.isEmpty());
+        QVERIFY(!DialogHost());
     }
 
-    // A failed package download closes its window and tells the user the client's error.
+    // A failed package download closes its window and tells the user the client's error
+    // in the toolkit's message dialog, at once, with an OK button.
     void PackageFailure() {
         TLoopbackHttpServer server;
         TScopedMessageBox box;
@@ -229,11 +250,68 @@ private Q_SLOTS:
         const QPointer<TDownloadProgressForm> window = TDownloadProgressThread::Run(
             server.Url(QStringLiteral("/missing")), [&](std::unique_ptr<QBuffer>) { ++finished; });
         QVERIFY(window && window->isVisible());
-        QTRY_COMPARE(box->Messages.size(), 1);
-        QVERIFY2(box->Messages.first().contains(QLatin1String("Not Found")),
-                 qPrintable(box->Messages.first()));
+        QTRY_VERIFY(DialogHost());
+        const QPointer<TInternalAsDialogForm> host = DialogHost();
+        QVERIFY(host->isVisible());
+        QCOMPARE(host->DialogType(), TAsDialogType::dtMessage);
+        QCOMPARE(Text(host, "lblTitle"), QStringLiteral("Info"));
+        const QString message = Text(host, "lblMessage");
+        QVERIFY2(message.contains(QLatin1String("Not Found")), qPrintable(message));
+        auto* ok = host->findChild<TAsButton*>(QStringLiteral("btnOK"));
+        QVERIFY(ok && ok->isVisible());
+        QCOMPARE(ok->Text(), QStringLiteral("OK"));
+        QVERIFY(box->Messages.isEmpty());
         QTRY_VERIFY(window.isNull());
         QCOMPARE(finished, 0);
+
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTRY_VERIFY(host.isNull());
+    }
+
+    // Whatever OnFinish raises takes one path: OnException hears of it and the window
+    // goes away.
+    void FinishError_data() {
+        QTest::addColumn<QString>("raised");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("TException") << "TException"
+                                    << "Bad picture";
+        QTest::newRow("std::runtime_error") << "std::runtime_error"
+                                            << "Bad picture";
+        QTest::newRow("not a std::exception") << "int"
+                                              << "Unknown error";
+    }
+    void FinishError() {
+        QFETCH(QString, raised);
+        QFETCH(QString, error);
+        TLoopbackHttpServer server;
+        QStringList errors;
+        const QPointer<TDownloadProgressForm> window = TDownloadProgressThread::Run(
+            server.Url(QStringLiteral("/body?size=5000&first=5000&length=1")),
+            QStringLiteral("Barcode1"),
+            [raised](std::unique_ptr<QBuffer>, const QString&) { Raise(raised); },
+            [&](const TException& failure) { errors << failure.Message(); },
+            QStringLiteral("image/jpg"), false, QStringLiteral("Downloading barcode"));
+        QVERIFY(window && window->isVisible());
+        QTRY_COMPARE(errors, QStringList{error});
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // The package's own OnFinish failing is told to the user like a failed download.
+    void PackageFinishError_data() { FinishError_data(); }
+    void PackageFinishError() {
+        QFETCH(QString, raised);
+        QFETCH(QString, error);
+        TLoopbackHttpServer server;
+        TScopedMessageBox box;
+        const QPointer<TDownloadProgressForm> window = TDownloadProgressThread::Run(
+            server.Url(QStringLiteral("/body?size=5000&first=5000&length=1")),
+            [raised](std::unique_ptr<QBuffer>) { Raise(raised); });
+        QTRY_VERIFY(DialogHost());
+        const QPointer<TInternalAsDialogForm> host = DialogHost();
+        QCOMPARE(Text(host, "lblMessage"), error);
+        QTRY_VERIFY(window.isNull());
+        QTest::mouseClick(host->findChild<TAsButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        QTRY_VERIFY(host.isNull());
     }
 
     void Look_data() {
