@@ -2,10 +2,24 @@
 
 #include <QPainter>
 #include <QtMath>
+#include <cmath>
 
 namespace {
 constexpr int Dots = 12;
+// Dots grow with the ring up to this radius; a larger ring only widens its hole.
+constexpr qreal MaxDotRadius = 5;
+// Room between a dot and what the hole holds: antialiasing and centring on whole pixels.
+constexpr qreal Clearance = 2;
+
+qreal DotRadius(qreal side) {
+    return qMin(side / 10.0, MaxDotRadius);
 }
+
+// The radius of the free disc inside the dots.
+qreal HoleRadius(qreal side) {
+    return side / 2.0 - 2 * DotRadius(side);
+}
+} // namespace
 
 TActivityIndicator::TActivityIndicator(QWidget* parent) : QWidget(parent) {
     FTimer.setInterval(80);
@@ -25,6 +39,15 @@ void TActivityIndicator::SetColor(const QColor& color) {
     update();
 }
 
+int TActivityIndicator::SideAround(const QSize& content) {
+    const qreal reach = std::hypot(qreal(content.width()), qreal(content.height())) / 2 + Clearance;
+    // The hole is narrower than the side: start there and widen until it holds the content.
+    int side = qFloor(2 * reach);
+    while (HoleRadius(side) < reach)
+        ++side;
+    return side;
+}
+
 void TActivityIndicator::Step() {
     FStep = (FStep + 1) % Dots;
     update();
@@ -35,7 +58,7 @@ void TActivityIndicator::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const qreal side = qMin(width(), height());
-    const qreal dot = side / 10.0;
+    const qreal dot = DotRadius(side);
     const qreal radius = side / 2.0 - dot;
     painter.translate(width() / 2.0, height() / 2.0);
     for (int i = 0; i < Dots; ++i) {

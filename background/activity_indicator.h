@@ -15,6 +15,9 @@ public:
     void SetRunning(bool running);
     void SetColor(const QColor& color);
 
+    // The smallest side of an indicator whose ring leaves a centred `content` clear.
+    static int SideAround(const QSize& content);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

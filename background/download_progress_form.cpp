@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int BoxMargin = 30; // the box is this much narrower than the window
-constexpr int IndicatorSide = 49;
+constexpr int BoxMargin = 30;     // the box is this much narrower than the window
+constexpr int IndicatorSide = 49; // the least; larger fonts widen it
 
 QString Kilobytes(qint64 bytes) {
     return QString::number(bytes / 1024);
@@ -34,8 +34,9 @@ QString Percent(qint64 received, qint64 total) {
 TDownloadProgressForm::TDownloadProgressForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       FVeil(new QLabel(this)), FBox(new QFrame(this)), FShadow(new QGraphicsDropShadowEffect(FBox)),
-      FIndicator(new TActivityIndicator), FPercent(new QLabel(QStringLiteral("0 %"))),
-      FBar(new QProgressBar), FMessage(new QLabel(QStringLiteral("Progress"))) {
+      FRing(new QWidget), FIndicator(new TActivityIndicator),
+      FPercent(new QLabel(QStringLiteral("0 %"))), FBar(new QProgressBar),
+      FMessage(new QLabel(QStringLiteral("Progress"))) {
     setObjectName(QStringLiteral("DownloadProgressForm"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -52,9 +53,7 @@ TDownloadProgressForm::TDownloadProgressForm(QWidget* parent)
     FShadow->setEnabled(false);
     FBox->setGraphicsEffect(FShadow);
 
-    auto* square = new QWidget;
-    square->setFixedSize(IndicatorSide, IndicatorSide);
-    auto* stack = new QGridLayout(square);
+    auto* stack = new QGridLayout(FRing);
     stack->setContentsMargins(0, 0, 0, 0);
     FIndicator->setObjectName(QStringLiteral("AniIndicator1"));
     FIndicator->SetRunning(true);
@@ -70,6 +69,8 @@ TDownloadProgressForm::TDownloadProgressForm(QWidget* parent)
     FBar->setValue(0);
     FMessage->setObjectName(QStringLiteral("MessageLabel"));
     FMessage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Large fonts leave the message less room beside the widened ring.
+    FMessage->setWordWrap(true);
 
     auto* column = new QVBoxLayout;
     column->addWidget(FMessage);
@@ -77,7 +78,7 @@ TDownloadProgressForm::TDownloadProgressForm(QWidget* parent)
     auto* row = new QHBoxLayout(FBox);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    row->addWidget(square, 0, Qt::AlignVCenter);
+    row->addWidget(FRing, 0, Qt::AlignVCenter);
     row->addLayout(column, 1);
 
     ApplyBoxStyle();
@@ -108,6 +109,7 @@ void TDownloadProgressForm::SetTextColor(const QColor& color) {
 
 void TDownloadProgressForm::SetMessage(const QString& text) {
     FMessage->setText(text);
+    LayoutBox();
 }
 
 QString TDownloadProgressForm::Message() const {
@@ -129,6 +131,10 @@ void TDownloadProgressForm::ApplyTextStyle() {
         label->setFont(font);
         label->setPalette(palette);
     }
+    // The ring widens to keep its widest text clear of the dots.
+    const QSize widest = QFontMetrics(font).size(0, QStringLiteral("100 %"));
+    const int side = qMax(IndicatorSide, TActivityIndicator::SideAround(widest));
+    FRing->setFixedSize(side, side);
 }
 
 // The bar works in whole bytes; QProgressBar takes int, so large sizes are scaled down.
@@ -150,13 +156,13 @@ void TDownloadProgressForm::WorkBegin(qint64 total) {
 void TDownloadProgressForm::Work(qint64 received) {
     if (FAWorkCountMax > 0) {
         FBar->setValue(BarUnits(qMin(received, FAWorkCountMax), FAWorkCountMax));
-        FMessage->setText(
+        SetMessage(
             QStringLiteral("%1 kb /%2 kb").arg(Kilobytes(received), Kilobytes(FAWorkCountMax)));
         FPercent->setText(Percent(received, FAWorkCountMax));
     } else {
         // Without a size the bar has no scale; its value is kept as the document asks.
         FBar->setValue(received > FBar->maximum() ? FBar->maximum() : int(received));
-        FMessage->setText(QStringLiteral("Downloaded %1 kb ").arg(Kilobytes(received)));
+        SetMessage(QStringLiteral("Downloaded %1 kb ").arg(Kilobytes(received)));
     }
 }
 
@@ -164,7 +170,7 @@ void TDownloadProgressForm::WorkEnd() {
     FBar->setValue(0);
     FBar->setMaximum(100);
     FAWorkCountMax = 0;
-    FMessage->setText(QString());
+    SetMessage(QString());
 }
 
 void TDownloadProgressForm::ShowCentred() {
@@ -188,7 +194,9 @@ void TDownloadProgressForm::resizeEvent(QResizeEvent* event) {
 void TDownloadProgressForm::LayoutBox() {
     FVeil->setGeometry(rect());
     const int width = qMax(0, this->width() - BoxMargin);
-    const int height = FBox->layout()->totalSizeHint().height();
+    const QLayout* layout = FBox->layout();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                   : layout->totalSizeHint().height();
     FBox->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
 }
 

@@ -52,6 +52,8 @@ private:
     QLabel* FVeil;
     QFrame* FBox;
     QGraphicsDropShadowEffect* FShadow;
+    // Holds the indicator with the percentage centred over it.
+    QWidget* FRing;
     TActivityIndicator* FIndicator;
     QLabel* FPercent;
     QProgressBar* FBar;

@@ -314,6 +314,64 @@ private Q_SLOTS:
         QTRY_VERIFY(host.isNull());
     }
 
+    // The percentage never runs into the ring around it, whatever the font size: no dot of
+    // the ring lies under the widest text; the message is not cut and the box still fits
+    // the window.
+    void PercentInsideRing_data() {
+        QTest::addColumn<int>("fontSize");
+        for (const int size : {8, 10, 11, 12, 16, 20, 30})
+            QTest::addRow("%d", size) << size;
+    }
+    void PercentInsideRing() {
+        QFETCH(int, fontSize);
+        TDownloadProgressForm window;
+        window.SetFontSize(fontSize);
+        window.WorkBegin(358400);
+        window.Work(358400);
+        window.ShowCentred();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* ring = window.findChild<QWidget*>(QStringLiteral("AniIndicator1"));
+        auto* percent = window.findChild<QLabel*>(QStringLiteral("lblProgressPercent"));
+        QCOMPARE(percent->text(), QStringLiteral("100 %"));
+        QVERIFY(percent->isVisible());
+
+        // The text where the label draws it, in the ring's coordinates.
+        const QRect text =
+            percent->fontMetrics()
+                .boundingRect(percent->contentsRect(), int(percent->alignment()), percent->text())
+                .translated(ring->mapFrom(&window, percent->mapTo(&window, QPoint())));
+        QVERIFY2(ring->rect().contains(text), qPrintable(QStringLiteral("text %1,%2 %3x%4 ring %5")
+                                                             .arg(text.x())
+                                                             .arg(text.y())
+                                                             .arg(text.width())
+                                                             .arg(text.height())
+                                                             .arg(ring->width())));
+        // The ring alone on a transparent image.
+        QImage dots(ring->size(), QImage::Format_ARGB32_Premultiplied);
+        dots.fill(Qt::transparent);
+        ring->render(&dots, QPoint(), QRegion(), QWidget::RenderFlags());
+        int painted = 0;
+        int underText = 0;
+        for (int y = 0; y < dots.height(); ++y)
+            for (int x = 0; x < dots.width(); ++x)
+                if (qAlpha(dots.pixel(x, y)) > 0) {
+                    ++painted;
+                    underText += text.contains(x, y) ? 1 : 0;
+                }
+        QVERIFY(painted > 0);
+        QCOMPARE(underText, 0);
+
+        auto* message = window.findChild<QLabel*>(QStringLiteral("MessageLabel"));
+        QCOMPARE(message->text(), QStringLiteral("350 kb /350 kb"));
+        const int flags = int(message->alignment()) | (message->wordWrap() ? Qt::TextWordWrap : 0);
+        QVERIFY(message->contentsRect().contains(
+            message->fontMetrics().boundingRect(message->contentsRect(), flags, message->text())));
+
+        auto* box = window.findChild<QWidget*>(QStringLiteral("rectProgress"));
+        QVERIFY(window.rect().contains(box->geometry()));
+        QVERIFY(box->rect().contains(QRect(ring->mapTo(box, QPoint()), ring->size())));
+    }
+
     void Look_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
@@ -335,8 +393,10 @@ private Q_SLOTS:
         auto* message = window->findChild<QLabel*>(QStringLiteral("MessageLabel"));
         QCOMPARE(message->palette().color(QPalette::WindowText),
                  dark ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::black));
-        QCOMPARE(window->findChild<QWidget*>(QStringLiteral("AniIndicator1"))->size(),
-                 QSize(49, 49));
+        // A round ring, 49 wide at the least (the percentage's font may widen it).
+        const QSize ring = window->findChild<QWidget*>(QStringLiteral("AniIndicator1"))->size();
+        QCOMPARE(ring.width(), ring.height());
+        QVERIFY(ring.width() >= 49);
         auto* box = window->findChild<QWidget*>(QStringLiteral("rectProgress"));
         QCOMPARE(box->styleSheet().contains(QStringLiteral("#ff2b3840")), dark);
         for (const QSize size : {window->size(), QSize(640, 400)}) {
