@@ -35,6 +35,8 @@ QScrollArea* NewPage(QWidget* owner, const QString& name) {
     auto* page = new QScrollArea(owner);
     page->setObjectName(name);
     page->setFrameShape(QFrame::NoFrame);
+    // No tab stop of its own: the controls on it are.
+    page->setFocusPolicy(Qt::NoFocus);
     page->setWidgetResizable(false);
     page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -401,7 +403,7 @@ void TInternalAsDialogForm::ShowHost() {
         show();
         QWidget* focused = QApplication::focusWidget();
         if (!focused || !isAncestorOf(focused))
-            btnFocus->setFocus();
+            ReturnFocus();
     } else {
         show();
         raise();
@@ -432,6 +434,33 @@ bool TInternalAsDialogForm::eventFilter(QObject* watched, QEvent* event) {
         setGeometry(FWindow->rect());
         return false;
     }
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            if (isAncestorOf(widget)) {
+                FLastFocus = widget;
+            } else if (TakesInput() && IsCovered(widget)) {
+                // Focus given to the covered window by other means than the keyboard:
+                // it comes back, and the widget below never learns it had it.
+                ReturnFocus();
+                return true;
+            }
+        }
+        return false;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && TakesInput() && IsCovered(widget)) {
+            ReturnFocus();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     if (event->type() != QEvent::KeyRelease && event->type() != QEvent::KeyPress)
         return false;
     auto* target = qobject_cast<QWidget*>(watched);
@@ -445,6 +474,61 @@ bool TInternalAsDialogForm::eventFilter(QObject* watched, QEvent* event) {
     if (key->isAutoRepeat())
         return false;
     return HandleKeyRelease(key->key());
+}
+
+bool TInternalAsDialogForm::TakesInput() const {
+    if (!FWindow || !isVisible())
+        return false;
+    // Children are kept in stacking order: the last shown host is the topmost.
+    const QObjectList& siblings = FWindow->children();
+    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
+        auto* host = qobject_cast<TInternalAsDialogForm*>(*it);
+        if (host && host->isVisible())
+            return host == this;
+    }
+    return false;
+}
+
+bool TInternalAsDialogForm::IsCovered(const QWidget* widget) const {
+    return FWindow && widget != this && !isAncestorOf(widget) &&
+           (widget == FWindow || FWindow->isAncestorOf(widget));
+}
+
+void TInternalAsDialogForm::ReturnFocus() {
+    QWidget* target = btnFocus;
+    if (FLastFocus && FLastFocus->isVisible() && FLastFocus->isEnabled() &&
+        isAncestorOf(FLastFocus))
+        target = FLastFocus;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+bool TInternalAsDialogForm::IsTabStop(const QWidget* widget) const {
+    return widget != btnFocus && isAncestorOf(widget) &&
+           (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
+           widget->isVisible() && widget->isEnabled();
+}
+
+// Tab and Backtab go round the shown box only; the focus chain is the whole window's,
+// so it is walked once round and only this host's controls are taken.
+bool TInternalAsDialogForm::focusNextPrevChild(bool next) {
+    if (!isVisible())
+        return QWidget::focusNextPrevChild(next);
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !isAncestorOf(start))
+        start = btnFocus;
+    for (QWidget* candidate = start;;) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == start)
+            break;
+        if (IsTabStop(candidate)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    // Nothing else to go to: the focus stays in the box.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        ReturnFocus();
+    return true;
 }
 
 bool TInternalAsDialogForm::HandleKeyRelease(int key) {

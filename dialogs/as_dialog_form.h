@@ -73,8 +73,8 @@ public:
                     const QString& OkButton, const QString& CancelButton,
                     int ShowAfterMilliseconds);
     // AException may be null.
-    void ShowError(const QString& MethodName, const std::exception* AException,
-                   TAsProc OnFinish, const QString& OkButton, int ShowAfterMilliseconds);
+    void ShowError(const QString& MethodName, const std::exception* AException, TAsProc OnFinish,
+                   const QString& OkButton, int ShowAfterMilliseconds);
     void ShowMenu(const QString& Title, TAsMenuParams* MenuParams, TAsProc OnFinish,
                   int ShowAfterMilliseconds);
     void InputQuery(const QString& Title, TAsInputParams* aParams, TAsAcceptProc OnAccept,
@@ -83,8 +83,8 @@ public:
     void InputQueryField(TField* aField, TAsAcceptProc OnAccept, TAsProc OnFinish,
                          const QString& OkButton, const QString& CancelButton,
                          int ShowAfterMilliseconds);
-    void InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc OnAccept,
-                        TAsProc OnFinish, const QString& OkButton, const QString& CancelButton,
+    void InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc OnAccept, TAsProc OnFinish,
+                        const QString& OkButton, const QString& CancelButton,
                         int ShowAfterMilliseconds);
 
     void StartSelfDestruction(int AfterMilliseconds);
@@ -112,6 +112,7 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Look and layout (as_dialog_form.cpp).
@@ -131,6 +132,16 @@ private:
     void BackgroundClicked();
     void TitleClicked();
     bool HandleKeyRelease(int key);
+    // Whether this host is the newest one shown over its window: that one takes the
+    // keyboard. A host without a window to cover is a window of its own and takes
+    // nothing from others.
+    bool TakesInput() const;
+    // Whether `widget` is part of the covered window and not of this host.
+    bool IsCovered(const QWidget* widget) const;
+    // Puts the focus back into the box: where it last was, else on the focus sink.
+    void ReturnFocus();
+    // Whether Tab may stop at `widget`.
+    bool IsTabStop(const QWidget* widget) const;
     // CloseDialog for taps and keys: what it lets through is reported, never thrown
     // into the event loop.
     void CloseFromEvent(TModalResult ModalResult);
@@ -221,6 +232,7 @@ public:
 
 private:
     QPointer<QWidget> FWindow;
+    QPointer<QWidget> FLastFocus;
     int FLastClickedControlIndex = -1;
     QPointer<QLineEdit> FLastSearchBox;
     qreal FKeyboardY = -1;

@@ -328,6 +328,8 @@ QWidget* TInternalAsDialogForm::CreateInputControl(TAsInputParam& param, int ind
         memo->setObjectName(QStringLiteral("memText%1").arg(index));
         memo->setFrameShape(QFrame::NoFrame);
         memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Tab goes on to the next input, as in every other box of the form.
+        memo->setTabChangesFocus(true);
         SetInputFont(memo, font, textColor);
         layout->addWidget(memo);
         SetInitialText(memo, param.Value, selectAll);

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 #include <stdexcept>
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void DimLayerTapOnlyRecentres();
     void CallerMayFreeItsMenuOnceFinished_data();
     void CallerMayFreeItsMenuOnceFinished();
+    void KeysStayInTheBox_data();
+    void KeysStayInTheBox();
 
 private:
     TInternalAsDialogForm* Host() const;
@@ -541,6 +544,52 @@ void TestDialogHost::CallerMayFreeItsMenuOnceFinished() {
     QVERIFY(finished);
     QVERIFY(!menu);
     QTRY_VERIFY(host.isNull());
+}
+
+void TestDialogHost::KeysStayInTheBox_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("message") << "message";
+    QTest::newRow("question") << "question";
+    QTest::newRow("error") << "error";
+}
+
+// While a box is shown, Tab, Backtab and typing never reach the window it covers.
+void TestDialogHost::KeysStayInTheBox() {
+    QFETCH(QString, kind);
+    auto* under = new QLineEdit(FWindow.get());
+    under->setGeometry(20, 80, 200, 30);
+    auto* second = new QLineEdit(FWindow.get());
+    second->setGeometry(20, 120, 200, 30);
+    for (QLineEdit* box : {under, second})
+        box->show();
+    FWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    under->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), under);
+    if (kind == QLatin1String("message")) {
+        TAsDialog::ShowMessage(QStringLiteral("Printed."));
+    } else if (kind == QLatin1String("question")) {
+        TAsDialog::ShowDialog(QStringLiteral("Print again?"), [](TModalResult) {});
+    } else {
+        const TException error(QStringLiteral("Connection Error: no answer"));
+        TAsDialog::ShowError(&error, QString());
+    }
+    TInternalAsDialogForm* host = Host();
+    QTRY_VERIFY(host->isVisible());
+    QWindow* window = FWindow->windowHandle();
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(window, key);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY2(focused && host->isAncestorOf(focused),
+                     qPrintable(focused ? focused->objectName() : QStringLiteral("none")));
+        }
+    }
+    for (char c : {'a', 'b', 'c'})
+        QTest::keyClick(window, c);
+    QCOMPARE(under->text(), QString());
+    QCOMPARE(second->text(), QString());
+    QVERIFY(host->isVisible());
 }
 
 QTEST_MAIN(TestDialogHost)

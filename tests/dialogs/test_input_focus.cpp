@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 using enum TAsInputParamType;
 
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void ComboAndListReportAtOnce();
     void ClosingDropsAPendingNotice();
     void OnlyTheFocusedBoxShowsItsSelection();
+    void TabCyclesThroughTheFormOnly();
 
 private:
     QWidget* Focused() const { return QApplication::focusWidget(); }
@@ -236,6 +238,44 @@ void TestInputFocus::ClosingDropsAPendingNotice() {
     host->CloseDialog(mrCancel);
     QTRY_VERIFY(!host);
     QCOMPARE(calls, 0);
+}
+
+// Tab and Backtab go round the form's boxes (the combo box takes no focus) and never
+// to the window below; typing goes into the focused box only.
+void TestInputFocus::TabCyclesThroughTheFormOnly() {
+    auto* under = new QLineEdit(F.Window());
+    under->setGeometry(20, 80, 200, 30);
+    under->show();
+    under->setFocus();
+    QTRY_COMPARE(Focused(), under);
+    Add(ipSearchBox, QStringLiteral("Code")).IsFocused = true;
+    Add(ipInteger, QStringLiteral("Count"));
+    Add(ipText, QStringLiteral("Notes"));
+    Add(ipComboBox, QStringLiteral("Unit")).Items = {QStringLiteral("Piece")};
+    Add(ipPassword, QStringLiteral("Pin"));
+    F.Open();
+    const QList<QWidget*> ring{
+        F.Control(QStringLiteral("ctlQLineEdit0")), F.Control(QStringLiteral("ctlTAsNumberEdit1")),
+        F.Control(QStringLiteral("ctlQFrame2"))->findChild<QPlainTextEdit*>(),
+        F.Control(QStringLiteral("ctlQLineEdit4"))};
+    QTRY_COMPARE(Focused(), ring.at(0));
+    QWindow* window = F.Window()->windowHandle();
+    for (int i = 1; i <= 2 * ring.size(); ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(Focused(), ring.at(i % ring.size()));
+    }
+    for (int i = 2 * ring.size() - 1; i >= 0; --i) {
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QCOMPARE(Focused(), ring.at(i % ring.size()));
+    }
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(window, 'z');
+    QCOMPARE(under->text(), QString());
+    QCOMPARE(F.Control<QLineEdit>(QStringLiteral("ctlTAsNumberEdit1"))->text(), QString());
+    QTest::keyClick(window, '7');
+    QCOMPARE(F.Control<QLineEdit>(QStringLiteral("ctlTAsNumberEdit1"))->text(),
+             QStringLiteral("7"));
+    QCOMPARE(ring.at(2)->property("plainText").toString(), QString());
 }
 
 QTEST_MAIN(TestInputFocus)
