@@ -3,6 +3,7 @@
 
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_images.h"
+#include "dialogs/as_message_label.h"
 #include "dialogs/as_rectangle.h"
 
 #include <QApplication>
@@ -181,11 +182,8 @@ void TInternalAsDialogForm::CreateParts() {
     pbLoadProgress->hide();
 
     sbMessage = NewPage(rectMessageBox, QStringLiteral("sbMessage"));
-    lblMessage = new QLabel;
+    lblMessage = new TAsMessageLabel;
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setWordWrap(true);
-    lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     delete sbMessage->takeWidget();
     sbMessage->setWidget(lblMessage);
     lblMessage->setAutoFillBackground(false);

@@ -123,6 +123,10 @@ private:
     void LayoutSingleButton();
     void LayoutTwoButtons();
     void ArrangeBox();
+    void FitMessage();
+    // The box's width in this window: narrower than the window when it stands upright,
+    // narrower than the window is high when it lies on its side.
+    int BoxWidth() const;
     void HideAllPages();
     void ShowAfter(int ShowAfterMilliseconds);
     void Reposition();

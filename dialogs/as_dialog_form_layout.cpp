@@ -58,6 +58,7 @@ void TInternalAsDialogForm::ArrangeBox() {
     for (QScrollArea* page :
          {sbMessage, sbInputControls, sbListView, sbColorPicker, sbAdvancedSearch, sbDrawBoard})
         LayOutViewport(page);
+    FitMessage();
     // The built page follows the page's width (its controls follow the page).
     QWidget* inputs = sbInputControls->widget();
     const int pageWidth = sbInputControls->viewport()->width();
@@ -68,12 +69,27 @@ void TInternalAsDialogForm::ArrangeBox() {
     aniLoadAnimation->raise();
 }
 
+int TInternalAsDialogForm::BoxWidth() const {
+    return width() < height() ? width() - 45 : height() - 80;
+}
+
+// The message text is as wide as its page shows it: beside the scroll bar when it is
+// taller than the page, so that the scroll bar hides none of it.
+void TInternalAsDialogForm::FitMessage() {
+    int width = sbMessage->width();
+    if (lblMessage->heightForWidth(width) > sbMessage->height())
+        width -= sbMessage->verticalScrollBar()->sizeHint().width();
+    if (width > 0)
+        lblMessage->resize(width, lblMessage->heightForWidth(width));
+}
+
 void TInternalAsDialogForm::LayoutBox() {
     if (FFullScreen) {
         rectTitle->resize(rectTitle->width(), kFullScreenTitleHeight);
         rectMessageBox->setGeometry(0, 0, width(), height());
     } else {
-        const int boxWidth = width() - 45;
+        // The width the box keeps once shown, so that the message is measured at it.
+        const int boxWidth = BoxWidth();
         const int y = height() / 2 - rectMessageBox->height() / 2 - 60;
         rectMessageBox->setGeometry(width() / 2 - boxWidth / 2, y, boxWidth,
                                     rectMessageBox->height());
@@ -170,7 +186,7 @@ void TInternalAsDialogForm::resizeEvent(QResizeEvent* event) {
     if (FFullScreen) {
         rectMessageBox->setGeometry(0, rectMessageBox->y(), width(), height());
     } else {
-        const int boxWidth = width() < height() ? width() - 45 : height() - 80;
+        const int boxWidth = BoxWidth();
         rectMessageBox->setGeometry(width() / 2 - boxWidth / 2, rectMessageBox->y(), boxWidth,
                                     rectMessageBox->height());
     }

@@ -59,6 +59,9 @@ private Q_SLOTS:
     void CallerMayFreeItsMenuOnceFinished();
     void KeysStayInTheBox_data();
     void KeysStayInTheBox();
+    void LongWordWrapsAtCharacters_data();
+    void LongWordWrapsAtCharacters();
+    void MessageOnAWideWindowIsMeasuredAtItsBox();
 
 private:
     TInternalAsDialogForm* Host() const;
@@ -590,6 +593,84 @@ void TestDialogHost::KeysStayInTheBox() {
     QCOMPARE(under->text(), QString());
     QCOMPARE(second->text(), QString());
     QVERIFY(host->isVisible());
+}
+
+void TestDialogHost::LongWordWrapsAtCharacters_data() {
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<bool>("turned");
+    QTest::newRow("message") << false << false;
+    QTest::newRow("error") << true << false;
+    QTest::newRow("error, window turned") << true << true;
+}
+
+// A web address in a service error is one long word: it wraps wherever it must, and
+// its tail is shown, not cut off at the box's edge.
+void TestDialogHost::LongWordWrapsAtCharacters() {
+    QFETCH(bool, error);
+    QFETCH(bool, turned);
+    QString word = QStringLiteral("https://backoffice.example/VelmoraWebServices.asmx?item=");
+    while (word.size() < 300)
+        word += QStringLiteral("0123456789");
+    word.truncate(300);
+    const QString text = QStringLiteral("Connection Error: ") + word;
+    const TException failure(text);
+    if (error)
+        TAsDialog::ShowError(&failure, QString());
+    else
+        TAsDialog::ShowMessage(text);
+    QTRY_VERIFY(Host()->isVisible());
+    if (turned) {
+        FWindow->resize(800, 400);
+        QTRY_COMPARE(Part<QWidget>("rectMessageBox")->width(), 320);
+    }
+    auto* label = Part<QLabel>("lblMessage");
+    QCOMPARE(label->text(), text);
+    auto* page = Part<QScrollArea>("sbMessage");
+    QVERIFY(label->width() <= page->viewport()->width());
+    const QFontMetrics metrics(label->font());
+    const int advance = metrics.horizontalAdvance(word);
+    QVERIFY(advance > 3 * label->width());
+    // At least as many lines as the word needs at this width, plus the first words.
+    const int lines = advance / label->width() + 1;
+    QVERIFY2(
+        label->height() >= lines * metrics.height(),
+        qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(lines * metrics.height())));
+    // The last line is drawn and can be seen, scrolled to when the text is taller than
+    // its page: ink in the label's bottom line.
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    const QRect lastLine(label->mapTo(FWindow.get(), QPoint(0, label->height() - metrics.height())),
+                         QSize(label->width(), metrics.height()));
+    const QRect shownPage(page->viewport()->mapTo(FWindow.get(), QPoint(0, 0)),
+                          page->viewport()->size());
+    QVERIFY(shownPage.contains(lastLine));
+    const QImage shown = FWindow->grab().toImage().copy(lastLine);
+    auto* box = Part<QWidget>("rectMessageBox");
+    const QRgb face =
+        FWindow->grab().toImage().pixel(box->mapTo(FWindow.get(), QPoint(2, box->height() / 2)));
+    bool ink = false;
+    for (int y = 0; y < shown.height() && !ink; ++y)
+        for (int x = 0; x < shown.width() && !ink; ++x)
+            ink = qAbs(qGray(shown.pixel(x, y)) - qGray(face)) > 80;
+    QVERIFY(ink);
+}
+
+// Over a wide window the box is narrower than the window: the text is measured at
+// the box's width, so the box is high enough for all its lines and needs no scrolling.
+void TestDialogHost::MessageOnAWideWindowIsMeasuredAtItsBox() {
+    Show(QSize(800, 400));
+    const TException error(QStringLiteral(
+        "Connection Error: Error sending data to printer\r\nThe printer did not answer."));
+    TAsDialog::ShowError(&error, QStringLiteral("Print"));
+    QTRY_VERIFY(Host()->isVisible());
+    auto* label = Part<QLabel>("lblMessage");
+    auto* page = Part<QScrollArea>("sbMessage");
+    QCOMPARE(Part<QWidget>("rectMessageBox")->width(), 320);
+    QCOMPARE(label->height(), label->heightForWidth(label->width()));
+    QVERIFY(label->height() > 2 * QFontMetrics(label->font()).height());
+    QVERIFY2(
+        label->height() <= page->viewport()->height(),
+        qPrintable(QStringLiteral("%1 > %2").arg(label->height()).arg(page->viewport()->height())));
+    QVERIFY(!page->verticalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TestDialogHost)
