@@ -354,10 +354,11 @@ QWidget* TInternalAsDialogForm::CreateInputControl(TAsInputParam& param, int ind
                 auto* button = new TAsButton(box);
                 button->setObjectName(name);
                 button->setFocusPolicy(Qt::NoFocus);
+                // The face colour first: it is taken when the style is applied.
+                button->SetBackColor(FDarkTheme ? FDarkThemeColor : 0xFFFFFFFF);
                 button->SetThemeStyle(TAsButtonStyle::bsStroke);
                 button->SetPressEffect(TAsPressEffect::peInnerGlow);
                 button->SetColor(FColor);
-                button->SetBackColor(FDarkTheme ? FDarkThemeColor : 0xFFFFFFFF);
                 button->setGeometry(x, 3, side, side);
                 auto* opacity = new QGraphicsOpacityEffect(button);
                 opacity->setOpacity(0.7);

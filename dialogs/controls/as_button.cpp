@@ -94,8 +94,11 @@ void TAsButton::SetTextAlignment(Qt::Alignment value) {
 
 void TAsButton::SetTextColor(QRgb value) {
     FTextColor = value;
+    // The caption paints with the text role of whatever it sits in (Text inside a line
+    // edit, ButtonText on a button): every one of them gets the colour.
     QPalette palette = FText->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(value));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, QColor::fromRgba(value));
     FText->setPalette(palette);
 }
 

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void ClickHandlersGetTheirControl_data();
     void ClickHandlersGetTheirControl();
     void DeleteKeyRemovesSelectedListRows();
+    void SearchBoxButtonsReadInBothLooks_data();
+    void SearchBoxButtonsReadInBothLooks();
 
 private:
     TInputFormFixture F;
@@ -234,6 +236,52 @@ void TestInputButtons::DeleteKeyRemovesSelectedListRows() {
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(0)->text(), QStringLiteral("a"));
     QCOMPARE(list->item(1)->text(), QStringLiteral("c"));
+}
+
+void TestInputButtons::SearchBoxButtonsReadInBothLooks_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("light, clear") << false << "btnClear0";
+    QTest::newRow("light, barcode") << false << "btnBarcode0";
+    QTest::newRow("dark, clear") << true << "btnClear0";
+    QTest::newRow("dark, barcode") << true << "btnBarcode0";
+}
+
+// The buttons inside a search box, as drawn on the screen: their caption or picture
+// stands out from their face in either look.
+void TestInputButtons::SearchBoxButtonsReadInBothLooks() {
+    QFETCH(bool, dark);
+    QFETCH(QString, button);
+    TAsDialog::DarkTheme = dark;
+    TAsDialog::DarkThemeColor = 0xFF2B2B2B;
+    TAsInputParam& param = F.Params().Add();
+    param.Name = QStringLiteral("Search");
+    param.ParamType = ipSearchBox;
+    param.Tag = 1;
+    F.Open();
+    auto* shown = F.Control<TAsButton>(button);
+    QVERIFY(shown);
+    const QRect area(shown->mapTo(F.Window(), QPoint(0, 0)), shown->size());
+    const QImage image = F.Window()->grab().toImage().copy(area);
+    // The face's middle, well inside its rounded edge (drawn 4 pixels in from the
+    // button's bounds): where the caption or picture sits.
+    const QPoint centre = image.rect().center();
+    const int reach = qMin(image.width(), image.height()) / 2 - 4 - 3;
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = centre.y() - reach; y <= centre.y() + reach; ++y)
+        for (int x = centre.x() - reach; x <= centre.x() + reach; ++x) {
+            const QPoint offset = QPoint(x, y) - centre;
+            if (QPoint::dotProduct(offset, offset) > reach * reach)
+                continue;
+            const int grey = qGray(image.pixel(x, y));
+            darkest = qMin(darkest, grey);
+            lightest = qMax(lightest, grey);
+        }
+    QVERIFY2(lightest - darkest > 100,
+             qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
+    // The face itself follows the look: dark in the dark look, white in the light one.
+    QCOMPARE(TAsButton::IsLight(shown->FillColor()), !dark);
 }
 
 QTEST_MAIN(TestInputButtons)
