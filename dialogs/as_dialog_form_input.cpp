@@ -278,7 +278,8 @@ int TInternalAsDialogForm::PlaceInputControls() {
         if (!caption->isHidden())
             caption->setVisible(param.Visible);
         control->setVisible(param.Visible);
-        if (param.Validate) {
+        // Number boxes glow also when not required: a number out of range is refused.
+        if (param.Validate || HasNumberInput(param.ParamType)) {
             QWidget* glowing = control;
             if (param.ParamType == ipText)
                 glowing = control->findChild<QPlainTextEdit*>();

@@ -43,8 +43,6 @@ bool IsMissing(const TAsInputParam& param, QWidget* control) {
         return Blank(control->findChild<QPlainTextEdit*>()->toPlainText());
     case ipSearchBox:
     case ipPassword:
-    case ipInteger:
-    case ipFloat:
         return Blank(static_cast<QLineEdit*>(control)->text());
     case ipComboBox:
         return static_cast<QComboBox*>(control)->currentIndex() < 0;
@@ -58,6 +56,19 @@ bool IsMissing(const TAsInputParam& param, QWidget* control) {
     default:
         return false;
     }
+}
+
+// Number boxes follow their own rule (TAsNumberEdit::IsRefused), required or not.
+bool HoldsRefusedNumber(const TAsInputParam& param, QWidget* control) {
+    if (!HasNumberInput(param.ParamType))
+        return false;
+    QList<TAsNumberEdit*> boxes = control->findChildren<TAsNumberEdit*>();
+    if (auto* box = qobject_cast<TAsNumberEdit*>(control))
+        boxes << box;
+    for (const TAsNumberEdit* box : boxes)
+        if (box->IsRefused(param.Validate))
+            return true;
+    return false;
 }
 
 QWidget* GlowingPart(const TAsInputParam& param, QWidget* control) {
@@ -93,12 +104,13 @@ bool TInternalAsDialogForm::ValidateInputs() {
     QWidget* firstMissing = nullptr;
     for (int i = 0; i < FInputParams->Count(); ++i) {
         const TAsInputParam& param = FInputParams->Items(i);
-        if (!param.Validate)
+        if (!param.Validate && !HasNumberInput(param.ParamType))
             continue;
         QWidget* control = FindInputControl(i);
         if (!control)
             continue;
-        const bool missing = IsMissing(param, control);
+        const bool missing =
+            (param.Validate && IsMissing(param, control)) || HoldsRefusedNumber(param, control);
         if (QGraphicsEffect* glow = GlowingPart(param, control)->graphicsEffect())
             glow->setEnabled(missing);
         if (missing && !firstMissing)

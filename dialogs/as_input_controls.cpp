@@ -22,6 +22,12 @@ bool IsCompoundInput(TAsInputParamType type) {
            type == ipFloatAndDate;
 }
 
+bool HasNumberInput(TAsInputParamType type) {
+    using enum TAsInputParamType;
+    return type == ipInteger || type == ipFloat || type == ipDoubleFloat ||
+           type == ipDoubleInteger || type == ipFloatAndDate;
+}
+
 bool TracksInputFocus(TAsInputParamType type) {
     using enum TAsInputParamType;
     switch (type) {

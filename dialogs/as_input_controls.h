@@ -19,6 +19,8 @@ class QWidget;
 
 // Kinds with two fields side by side on a panel.
 bool IsCompoundInput(TAsInputParamType type);
+// Kinds with number boxes, which refuse a number out of their range.
+bool HasNumberInput(TAsInputParamType type);
 // Kinds whose controls report the focus to the form (the entry handler).
 bool TracksInputFocus(TAsInputParamType type);
 

@@ -5,8 +5,9 @@
 
 namespace {
 
-// Accepts what can still become a number of the box while typing; out-of-range values
-// are left to fixup, which clamps them when editing ends.
+// Accepts what can still become a number of the box while typing. A number out of
+// range is kept as typed: the form refuses it, so the person sees what is wrong
+// instead of a value quietly moved into the range.
 class TNumberValidator : public QValidator {
 public:
     explicit TNumberValidator(TAsNumberEdit* edit) : QValidator(edit), FEdit(edit) {}
@@ -31,7 +32,10 @@ public:
     void fixup(QString& input) const override {
         bool ok = false;
         const double value = input.toDouble(&ok);
-        input = ok ? FEdit->FormatValue(value) : QString();
+        if (!ok)
+            input.clear();
+        else if (value >= FEdit->Min() && value <= FEdit->Max())
+            input = FEdit->FormatValue(value);
     }
 
 private:
@@ -57,9 +61,15 @@ void TAsNumberEdit::SetDecimals(int value) {
 std::optional<double> TAsNumberEdit::Value() const {
     bool ok = false;
     const double value = text().trimmed().toDouble(&ok);
-    if (!ok)
+    if (!ok || value < FMin || value > FMax)
         return std::nullopt;
-    return qBound(FMin, value, FMax);
+    return value;
+}
+
+bool TAsNumberEdit::IsRefused(bool required) const {
+    if (text().trimmed().isEmpty())
+        return required;
+    return !Value();
 }
 
 QString TAsNumberEdit::FormatValue(double value) const {

@@ -6,6 +6,8 @@
 
 // Single-line box for a number between Min and Max with a fixed count of decimals.
 // Unlike a spin box its text may be empty, which the input form treats as "no value".
+// A number typed outside the range stays as typed (never moved into the range) and
+// is refused when the form is accepted.
 class TAsNumberEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -17,11 +19,16 @@ public:
     int Decimals() const { return FDecimals; }
     void SetDecimals(int value);
 
-    // None while the text is empty or not a number; else clamped to the range.
+    // The number shown; none while the text is empty, not a number or out of range.
     std::optional<double> Value() const;
-    // Shows the value clamped to the range, with Decimals decimals.
+    // Shows the value (an initial value from the caller) clamped to the range, with
+    // Decimals decimals.
     void SetValue(double value);
     QString FormatValue(double value) const;
+
+    // The form's rule for every number box: it refuses a text that is not a number
+    // within the range, and an empty box when the input is required.
+    bool IsRefused(bool required) const;
 
 private:
     double FMin = -999999999;

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void MissingInputGlowsRedInsideItsEdge();
     void AcceptAndCloseSkipsValidation();
     void AcceptAndCloseWithoutAFormDoesNothing();
+    void NumberOutsideItsRangeIsRefused_data();
+    void NumberOutsideItsRangeIsRefused();
 
 private:
     TInputFormFixture F;
@@ -194,6 +196,87 @@ void TestInputValidation::AcceptAndCloseWithoutAFormDoesNothing() {
     unshown.Add().Name = QStringLiteral("Never shown");
     unshown.AcceptAndClose();
     QVERIFY(!F.Host());
+}
+
+void TestInputValidation::NumberOutsideItsRangeIsRefused_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fixed");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("value2");
+    // Whole numbers 6 to 100, decimals 0 to 10; initial values 50 (and 40) are in range.
+    QTest::newRow("whole number above") << int(ipInteger) << false << "ctlTAsNumberEdit0"
+                                        << "101"
+                                        << "12" << QVariant(12.0) << QVariant();
+    QTest::newRow("whole number below, required") << int(ipInteger) << true << "ctlTAsNumberEdit0"
+                                                  << "5"
+                                                  << "6" << QVariant(6.0) << QVariant();
+    QTest::newRow("emptied, required") << int(ipInteger) << true << "ctlTAsNumberEdit0"
+                                       << ""
+                                       << "7" << QVariant(7.0) << QVariant();
+    QTest::newRow("decimal above") << int(ipFloat) << false << "ctlTAsNumberEdit0"
+                                   << "10.5"
+                                   << "9.75" << QVariant(9.75) << QVariant();
+    QTest::newRow("first of two above") << int(ipDoubleInteger) << false << "txtSize"
+                                        << "101"
+                                        << "7" << QVariant("7") << QVariant("40");
+    QTest::newRow("second of two emptied, required") << int(ipDoubleInteger) << true << "txtSize2"
+                                                     << ""
+                                                     << "8" << QVariant("50") << QVariant("8");
+    QTest::newRow("number beside a date above") << int(ipFloatAndDate) << false << "dtfSize"
+                                                << "11"
+                                                << "3" << QVariant("3") << QVariant();
+}
+
+// A number outside its box's range is refused as it was typed (never quietly moved
+// into the range), and an emptied box is missing when its input is required.
+void TestInputValidation::NumberOutsideItsRangeIsRefused() {
+    QFETCH(int, kind);
+    QFETCH(bool, required);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    TAsInputParam& param = F.Params().Add();
+    param.Name = QStringLiteral("Size");
+    param.Name2 = QStringLiteral("Size2");
+    param.ParamType = TAsInputParamType(kind);
+    param.Validate = required;
+    const bool decimal = kind == int(ipFloat) || kind == int(ipFloatAndDate);
+    param.Min = decimal ? 0 : 6;
+    param.Max = decimal ? 10 : 100;
+    param.Value = decimal ? 5 : 50;
+    param.Value2 = kind == int(ipFloatAndDate) ? QVariant(QDate(2026, 1, 2)) : QVariant(40);
+    F.Open();
+    auto* box = F.Control<QLineEdit>(field);
+    QVERIFY(box);
+    QWidget* control = param.Control;
+    QVERIFY(control->graphicsEffect());
+    auto type = [&](const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
+    };
+    type(typed);
+    QCOMPARE(box->text(), typed);
+    // Leaving the box keeps what was typed.
+    F.Control(QStringLiteral("btnFocus"))->setFocus();
+    QTRY_VERIFY(!box->hasFocus());
+    QCOMPARE(box->text(), typed);
+    F.PressOk();
+    QVERIFY(F.Host()->isVisible());
+    QCOMPARE(F.AcceptCalls, 0);
+    QVERIFY(control->graphicsEffect()->isEnabled());
+
+    QFETCH(QString, fixed);
+    type(fixed);
+    F.PressOk();
+    QTRY_COMPARE(F.Accepted, 1);
+    QVERIFY(!control->graphicsEffect()->isEnabled());
+    QTEST(param.Value, "value");
+    if (kind == int(ipDoubleInteger))
+        QTEST(param.Value2, "value2");
 }
 
 QTEST_MAIN(TestInputValidation)
