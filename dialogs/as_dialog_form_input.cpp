@@ -237,8 +237,11 @@ void TInternalAsDialogForm::BuildInputControls() {
     }
     // Built at one width; a resized window re-lays the page at another.
     KeepChildrenRightAnchored(page);
+    // Buttons inside a control (a search box's clear and scan buttons, a picture's
+    // tools, a combo box's list picker) stay at its right end.
     for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (qobject_cast<QLineEdit*>(control) || qobject_cast<TAsPictureView*>(control))
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<TAsPictureView*>(control) ||
+            qobject_cast<QComboBox*>(control))
             KeepChildrenRightAnchored(control);
     }
     for (QWidget* tools :

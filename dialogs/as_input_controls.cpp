@@ -139,6 +139,9 @@ private:
             return;
         for (QWidget* child :
              container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            // A control's pop-up (a combo box's list) is a window of its own.
+            if (child->isWindow())
+                continue;
             if (child->x() > kReach)
                 child->move(child->x() + delta, child->y());
             else if (FWidth - (child->x() + child->width()) <= kReach)

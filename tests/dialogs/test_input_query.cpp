@@ -699,6 +699,7 @@ void TestInputQuery::ControlsFollowAResizedWindow() {
     size.Value2 = 40.0;
     F.Params().Add(QStringLiteral("Picture"), ipPicture).Height = 120;
     F.Params().Add(QStringLiteral("Notes"), ipText);
+    F.Params().Add(QStringLiteral("Unit"), ipComboBox).Items = {QStringLiteral("Piece")};
     F.Open();
     TInternalAsDialogForm* host = F.Host();
     auto check = [&](int pageWidth) {
@@ -719,6 +720,12 @@ void TestInputQuery::ControlsFollowAResizedWindow() {
         auto* draw = F.Control(QStringLiteral("btnPictureDraw2"));
         QCOMPARE(tools->width(), F.Params()[2].Control->width());
         QCOMPARE(draw->x() + draw->width(), tools->width());
+        // The list picker's button stays at the combo box's right end.
+        QWidget* combo = F.Params()[4].Control;
+        auto* search = F.Control(QStringLiteral("btnSearch4"));
+        QVERIFY(search->isVisible());
+        QCOMPARE(search->x() + search->width(), combo->width());
+        QVERIFY(combo->rect().contains(search->geometry()));
     };
     const int portrait = host->sbInputControls->viewport()->width();
     check(portrait);
