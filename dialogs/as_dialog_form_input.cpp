@@ -269,6 +269,16 @@ int TInternalAsDialogForm::PlaceInputControls() {
         H += captionHeight + 1;
 
         QWidget* control = CreateInputControl(param, i, caption, H);
+        if (!caption->isHidden()) {
+            // A caption longer than the page is wide goes on over more lines, and its
+            // control starts below the last one.
+            caption->setWordWrap(true);
+            const int wrapped = caption->heightForWidth(width);
+            if (wrapped > captionHeight) {
+                caption->resize(width, wrapped);
+                H += wrapped - captionHeight;
+            }
+        }
         control->setGeometry(0, H, width, control->height());
         control->setEnabled(!param.ReadOnly);
         control->setObjectName(QStringLiteral("ctl%1%2")

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsEffect>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void AutoMultiplierLocksTheNumberBox();
     void SaveWritesTheFile();
     void CancelChangesNothing();
+    void LongCaptionsWrap_data();
+    void LongCaptionsWrap();
 
 private:
     std::unique_ptr<TAppSettings> NewSettings() const {
@@ -221,6 +225,41 @@ void TestSettingsDialog::CancelChangesNothing() {
     QFile file(IniPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void TestSettingsDialog::LongCaptionsWrap_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("phone") << 400;
+    QTest::newRow("narrow") << 300;
+}
+
+// A caption longer than the box is wide goes on over more lines, all of them shown,
+// and the control below it starts under its last line.
+void TestSettingsDialog::LongCaptionsWrap() {
+    QFETCH(int, width);
+    FWindow->resize(width, 800);
+    auto settings = NewSettings();
+    settings->Load();
+    Open(*settings);
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    QWidget* page = host->sbInputControls->widget();
+    bool wrapped = false;
+    for (QLabel* caption : page->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!caption->objectName().startsWith(QLatin1String("lblCaption")) || caption->isHidden())
+            continue;
+        const QFontMetrics metrics(caption->font());
+        const QRect needed = metrics.boundingRect(QRect(0, 0, caption->width(), 10000),
+                                                  Qt::TextWordWrap, caption->text());
+        QVERIFY2(needed.width() <= caption->width(), qPrintable(caption->text()));
+        QVERIFY2(caption->height() >= needed.height(), qPrintable(caption->text()));
+        QVERIFY(page->rect().contains(caption->geometry()));
+        wrapped = wrapped || needed.height() > metrics.height();
+        const int index = caption->objectName().mid(10).toInt();
+        QWidget* control = ControlAt<QWidget>(index);
+        QVERIFY(control->y() >= caption->geometry().bottom());
+    }
+    // The last caption is longer than the box is wide, at either width.
+    QVERIFY(wrapped);
 }
 
 QTEST_MAIN(TestSettingsDialog)
