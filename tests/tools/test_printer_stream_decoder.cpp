@@ -1,3 +1,4 @@
+#include "job_recorder.h"
 #include "printer_stream_decoder.h"
 
 #include <QTest>
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void decode();
     void escposJobEndsOnPause();
     void hugeAnnouncedRasterCostsNothingUntilItArrives();
+    void manyTinyRastersMakeOnePicture_data();
+    void manyTinyRastersMakeOnePicture();
 };
 
 void TestPrinterStreamDecoder::decode_data() {
@@ -360,6 +363,67 @@ void TestPrinterStreamDecoder::hugeAnnouncedRasterCostsNothingUntilItArrives() {
     QCOMPARE(jobs[0].Height, 1);
     QVERIFY(jobs[0].IsPrinted(23, 0));
     QVERIFY(!jobs[0].IsPrinted(24, 0));
+}
+
+void TestPrinterStreamDecoder::manyTinyRastersMakeOnePicture_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("rasters");
+    QTest::addColumn<QString>("row");
+
+    // 25 passes over a grid of 64 x 64 one-byte rasters at 3 + 8 * column, 5 + row; the
+    // first pass runs backwards, so the picture grows left and up as well as right and
+    // down. About 2 MB of stream.
+    constexpr int Passes = 25;
+    constexpr int Cells = 64 * 64;
+    const auto cell = [](int pass, int n) {
+        const int index = pass == 0 ? Cells - 1 - n : n;
+        return QPoint(3 + 8 * (index % 64), 5 + index / 64);
+    };
+
+    // TSPL, mode 0 (bit 0 = printed): each pass overwrites the last; the last one prints
+    // every other dot.
+    QByteArray tspl = "CLS\r\n";
+    for (int pass = 0; pass < Passes; ++pass) {
+        const char bits = pass == Passes - 1 ? char(0x55) : char(pass * 37);
+        for (int n = 0; n < Cells; ++n) {
+            const QPoint at = cell(pass, n);
+            tspl += "BITMAP " + QByteArray::number(at.x()) + ',' + QByteArray::number(at.y()) +
+                    ",1,1,0,\r\n" + bits;
+        }
+    }
+    QTest::newRow("tspl") << tspl + "PRINT 1\r\n"
+                          << Passes * Cells << QStringLiteral("#.#.#.#.").repeated(64);
+
+    // CPCL (bit 1 = printed, graphics add up): each pass adds one of the first seven dots.
+    QByteArray cpcl = CpclHead;
+    for (int pass = 0; pass < Passes; ++pass) {
+        const char bits = char(0x80 >> (pass % 7));
+        for (int n = 0; n < Cells; ++n) {
+            const QPoint at = cell(pass, n);
+            cpcl += "CG 1 1 " + QByteArray::number(at.x()) + ' ' + QByteArray::number(at.y()) +
+                    ' ' + bits;
+        }
+    }
+    QTest::newRow("cpcl") << cpcl + "\r\nPRINT\r\n"
+                          << Passes * Cells << QStringLiteral("#######.").repeated(64);
+}
+
+void TestPrinterStreamDecoder::manyTinyRastersMakeOnePicture() {
+    QFETCH(QByteArray, stream);
+    QFETCH(int, rasters);
+    QFETCH(QString, row);
+
+    const std::vector<TPrinterJob> jobs = TPrinterStreamDecoder::Decode(stream);
+    QCOMPARE(jobs.size(), size_t(1));
+    const TPrinterJob& job = jobs[0];
+    QCOMPARE(job.Bytes, stream.size());
+    QCOMPARE(job.Origin, QPoint(3, 5));
+    QCOMPARE(job.Width, 512);
+    QCOMPARE(job.Height, 64);
+    QCOMPARE(Art(job), QStringList(64, row).join(QLatin1Char('/')));
+    // Only the command list is cut short: the header or CLS, the rasters and PRINT.
+    QCOMPARE(job.Problems, QStringList{QStringLiteral("%1 more commands not listed")
+                                           .arg(rasters + 2 - TJobRecorder::MaxCommands)});
 }
 
 QTEST_APPLESS_MAIN(TestPrinterStreamDecoder)

@@ -1,75 +1,157 @@
 #include "raster_canvas.h"
 
 #include <algorithm>
+#include <cstring>
+
+bool TRasterCanvas::TBounds::Contains(const TBounds& other) const {
+    return other.Left >= Left && other.Top >= Top && other.Right <= Right && other.Bottom <= Bottom;
+}
+
+TRasterCanvas::TBounds TRasterCanvas::TBounds::United(const TBounds& other) const {
+    return {std::min(Left, other.Left), std::min(Top, other.Top), std::max(Right, other.Right),
+            std::max(Bottom, other.Bottom)};
+}
 
 bool TRasterCanvas::Fits(qint64 x, qint64 y, qint64 widthDots, qint64 rows) const {
     if (x < 0 || y < 0 || widthDots < 0 || rows < 0 || widthDots > MaxDots || rows > MaxDots)
         return false;
-    qint64 left = x, top = y, right = x + widthDots, bottom = y + rows;
-    for (const TPlaced& placed : FRasters) {
-        left = std::min<qint64>(left, placed.X);
-        top = std::min<qint64>(top, placed.Y);
-        right = std::max<qint64>(right, qint64(placed.X) + placed.WidthBytes * 8);
-        bottom = std::max<qint64>(bottom, qint64(placed.Y) + placed.Rows);
-    }
-    return right - left <= MaxDots && bottom - top <= MaxDots;
+    const TBounds raster{x, y, x + widthDots, y + rows};
+    const TBounds all = FUsed ? FUsed->United(raster) : raster;
+    return all.Width() <= MaxDots && all.Height() <= MaxDots;
 }
 
-void TRasterCanvas::Place(int x, int y, int widthBytes, int rows, QByteArray bits,
+void TRasterCanvas::Place(int x, int y, int widthBytes, int rows, QByteArrayView bits,
                           TPlaceMode mode) {
-    if (widthBytes <= 0 || rows <= 0)
+    if (widthBytes <= 0 || rows <= 0 || FAllocationFailed)
         return;
-    FRasters.push_back({x, y, widthBytes, rows, std::move(bits), mode});
+    const TBounds raster{x, y, x + qint64(widthBytes) * 8, y + qint64(rows)};
+    const TBounds used = FUsed ? FUsed->United(raster) : raster;
+    // Callers ask Fits first; this only keeps a mistake from growing the picture.
+    if (x < 0 || y < 0 || used.Width() > MaxDots || used.Height() > MaxDots)
+        return;
+    if (!Cover(used)) {
+        FAllocationFailed = true;
+        FPicture = QImage();
+    }
+    FUsed = used;
+    if (!FAllocationFailed)
+        DrawRaster(raster, widthBytes, bits, mode);
+}
+
+void TRasterCanvas::Clear() {
+    FUsed.reset();
+    FArea = {};
+    FPicture = QImage();
+    FAllocationFailed = false;
+}
+
+bool TRasterCanvas::Cover(const TBounds& used) {
+    const bool grows = !FPicture.isNull();
+    if (grows && FArea.Contains(used))
+        return true;
+    TBounds area = used;
+    if (grows) {
+        // Room to grow as far again, within MaxDots, on each side the picture grew: many
+        // small rasters then copy the picture only a few times.
+        const qint64 extraX = std::min(used.Width(), MaxDots - used.Width());
+        const qint64 extraY = std::min(used.Height(), MaxDots - used.Height());
+        if (used.Left < FArea.Left)
+            area.Left = std::max<qint64>(0, used.Left - extraX);
+        else if (used.Right > FArea.Right)
+            area.Right = used.Right + extraX;
+        else {
+            area.Left = FArea.Left;
+            area.Right = FArea.Right;
+        }
+        if (used.Top < FArea.Top)
+            area.Top = std::max<qint64>(0, used.Top - extraY);
+        else if (used.Bottom > FArea.Bottom)
+            area.Bottom = used.Bottom + extraY;
+        else {
+            area.Top = FArea.Top;
+            area.Bottom = FArea.Bottom;
+        }
+    }
+    area.Left -= area.Left % 8;
+
+    QImage picture(int(area.Width()), int(area.Height()), QImage::Format_Mono);
+    if (picture.isNull())
+        return false;
+    picture.fill(0);
+    if (grows) {
+        // Both lefts are multiples of 8: the drawn part moves in whole bytes.
+        const qint64 firstDot = FUsed->Left - FUsed->Left % 8;
+        const size_t bytes = size_t((FUsed->Right - firstDot + 7) / 8);
+        for (qint64 y = FUsed->Top; y < FUsed->Bottom; ++y)
+            std::memcpy(picture.scanLine(int(y - area.Top)) + (firstDot - area.Left) / 8,
+                        FPicture.constScanLine(int(y - FArea.Top)) + (firstDot - FArea.Left) / 8,
+                        bytes);
+    }
+    FPicture = picture;
+    FArea = area;
+    return true;
+}
+
+void TRasterCanvas::DrawRaster(const TBounds& at, int widthBytes, QByteArrayView bits,
+                               TPlaceMode mode) {
+    const auto* data = reinterpret_cast<const uchar*>(bits.data());
+    const qint64 left = at.Left - FArea.Left;
+    for (qint64 row = 0; row < at.Height(); ++row) {
+        uchar* line = FPicture.scanLine(int(at.Top - FArea.Top + row));
+        for (int col = 0; col < widthBytes; ++col) {
+            const qsizetype index = qsizetype(row) * widthBytes + col;
+            const uchar byte = index < bits.size() ? data[index] : 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const qint64 x = left + col * 8 + bit;
+                const uchar mask = uchar(0x80 >> (x & 7));
+                const bool printed = byte & (0x80 >> bit);
+                uchar& target = line[x >> 3];
+                switch (mode) {
+                case TPlaceMode::pmOverwrite:
+                    target = printed ? (target | mask) : (target & ~mask);
+                    break;
+                case TPlaceMode::pmOr:
+                    if (printed)
+                        target |= mask;
+                    break;
+                case TPlaceMode::pmXor:
+                    if (printed)
+                        target ^= mask;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 bool TRasterCanvas::Draw(TPrinterJob& job) const {
-    if (FRasters.empty())
+    if (!FUsed)
         return true;
-    int left = FRasters.front().X, top = FRasters.front().Y, right = left, bottom = top;
-    for (const TPlaced& placed : FRasters) {
-        left = std::min(left, placed.X);
-        top = std::min(top, placed.Y);
-        right = std::max(right, placed.X + placed.WidthBytes * 8);
-        bottom = std::max(bottom, placed.Y + placed.Rows);
-    }
-    QImage picture(right - left, bottom - top, QImage::Format_Mono);
+    if (FAllocationFailed)
+        return false;
+    QImage picture(int(FUsed->Width()), int(FUsed->Height()), QImage::Format_Mono);
     if (picture.isNull())
         return false;
     picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     picture.fill(0);
-    for (const TPlaced& placed : FRasters) {
-        const auto* bits = reinterpret_cast<const uchar*>(placed.Bits.constData());
-        const qsizetype available = placed.Bits.size();
-        for (int row = 0; row < placed.Rows; ++row) {
-            uchar* line = picture.scanLine(placed.Y - top + row);
-            for (int col = 0; col < placed.WidthBytes; ++col) {
-                const qsizetype index = qsizetype(row) * placed.WidthBytes + col;
-                const uchar byte = index < available ? bits[index] : 0;
-                for (int bit = 0; bit < 8; ++bit) {
-                    const int x = placed.X - left + col * 8 + bit;
-                    const uchar mask = uchar(0x80 >> (x & 7));
-                    const bool printed = byte & (0x80 >> bit);
-                    uchar& target = line[x >> 3];
-                    switch (placed.Mode) {
-                    case TPlaceMode::pmOverwrite:
-                        target = printed ? (target | mask) : (target & ~mask);
-                        break;
-                    case TPlaceMode::pmOr:
-                        if (printed)
-                            target |= mask;
-                        break;
-                    case TPlaceMode::pmXor:
-                        if (printed)
-                            target ^= mask;
-                        break;
-                    }
-                }
-            }
+    // Nothing is drawn right of FUsed, so whole bytes may be copied when the edges align.
+    const qint64 shift = FUsed->Left - FArea.Left;
+    const size_t bytes = size_t((picture.width() + 7) / 8);
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar* from = FPicture.constScanLine(int(FUsed->Top - FArea.Top) + y);
+        uchar* to = picture.scanLine(y);
+        if (shift % 8 == 0) {
+            std::memcpy(to, from + shift / 8, bytes);
+            continue;
+        }
+        for (qint64 x = 0; x < picture.width(); ++x) {
+            if (from[(x + shift) >> 3] & (0x80 >> ((x + shift) & 7)))
+                to[x >> 3] |= uchar(0x80 >> (x & 7));
         }
     }
     job.Raster = picture;
     job.Width = picture.width();
     job.Height = picture.height();
-    job.Origin = QPoint(left, top);
+    job.Origin = QPoint(int(FUsed->Left), int(FUsed->Top));
     return true;
 }

@@ -2,11 +2,14 @@
 
 #include "printer_job.h"
 
-#include <QByteArray>
-#include <vector>
+#include <QByteArrayView>
+#include <QImage>
+#include <optional>
 
 // The packed rasters of one TSPL or CPCL job (BITMAP, CG) at their places on the label,
-// composed into one picture that spans them all.
+// composed into one picture that spans them all. Each raster is drawn as it is placed, so
+// a job costs time in proportion to its bytes and memory no more than the largest picture,
+// however many rasters it holds.
 class TRasterCanvas {
 public:
     // Largest picture drawn, in dots each way: bounds what a stream can make us allocate.
@@ -17,22 +20,37 @@ public:
     // Whether a raster of that size at (x, y) keeps the picture within MaxDots.
     bool Fits(qint64 x, qint64 y, qint64 widthDots, qint64 rows) const;
     // Bits: widthBytes bytes per row, most significant bit first, 1 = printed. Rows not
-    // covered by Bits (a short raster) are not printed. An empty raster is ignored.
-    void Place(int x, int y, int widthBytes, int rows, QByteArray bits, TPlaceMode mode);
-    void Clear() { FRasters.clear(); }
+    // covered by Bits (a short raster) are not printed. An empty raster is ignored. The
+    // raster must fit (see Fits).
+    void Place(int x, int y, int widthBytes, int rows, QByteArrayView bits, TPlaceMode mode);
+    void Clear();
 
     // Sets the job's Raster, Width, Height and Origin; false when the picture could not
     // be allocated.
     bool Draw(TPrinterJob& job) const;
 
 private:
-    struct TPlaced {
-        int X = 0;
-        int Y = 0;
-        int WidthBytes = 0;
-        int Rows = 0;
-        QByteArray Bits;
-        TPlaceMode Mode = TPlaceMode::pmOverwrite;
+    // Dots from Left, Top up to, not including, Right, Bottom.
+    struct TBounds {
+        qint64 Left = 0;
+        qint64 Top = 0;
+        qint64 Right = 0;
+        qint64 Bottom = 0;
+
+        qint64 Width() const { return Right - Left; }
+        qint64 Height() const { return Bottom - Top; }
+        bool Contains(const TBounds& other) const;
+        TBounds United(const TBounds& other) const;
     };
-    std::vector<TPlaced> FRasters;
+
+    // Makes FPicture cover Used, keeping what is drawn; false when it cannot be allocated.
+    bool Cover(const TBounds& used);
+    void DrawRaster(const TBounds& at, int widthBytes, QByteArrayView bits, TPlaceMode mode);
+
+    std::optional<TBounds> FUsed; // spanned by the rasters placed so far
+    // What FPicture covers: FUsed and room to grow. Left is a multiple of 8, so growing
+    // moves whole bytes.
+    TBounds FArea;
+    QImage FPicture;
+    bool FAllocationFailed = false;
 };

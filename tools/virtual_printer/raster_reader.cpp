@@ -36,7 +36,7 @@ void TRasterReader::End(TRasterCanvas& canvas, TJobRecorder& recorder) {
                                 .arg(FExpected));
     if (FRequest.Keep && FRequest.WidthBytes > 0) {
         const qint64 rows = (FReceived + FRequest.WidthBytes - 1) / FRequest.WidthBytes;
-        canvas.Place(FRequest.X, FRequest.Y, int(FRequest.WidthBytes), int(rows), std::move(FBits),
+        canvas.Place(FRequest.X, FRequest.Y, int(FRequest.WidthBytes), int(rows), FBits,
                      FRequest.Mode);
     }
     FBits = QByteArray();
