@@ -26,6 +26,53 @@ QVariant Value(const TAsInputParams& params, const QString& name) {
     const TAsInputParam* param = params.ItemByName(name);
     return param ? param->Value : QVariant();
 }
+
+// What the dialog edits, taken from the settings before they change, so that a Save
+// that fails leaves in use what is still in the file.
+struct TDialogValues {
+    QString URL;
+    QRgb ThemeColor;
+    qint32 FontSize;
+    QString StoredProcedureName;
+    QString StoredProcedureParamName;
+    QString SearchItemDisplayField;
+    bool PrintDoubleLabel;
+    bool Autoprint;
+    qint32 PrintCommandType;
+    qint32 PrintDirection;
+    qint32 PrintMultiplier;
+    bool PrintMultiplierAuto;
+
+    static TDialogValues Of(const TAppSettings& s) {
+        return {s.URL(),
+                s.ThemeColor(),
+                s.FontSize(),
+                s.StoredProcedureName(),
+                s.StoredProcedureParamName(),
+                s.SearchItemDisplayField(),
+                s.PrintDoubleLabel(),
+                s.Autoprint(),
+                s.PrintCommandType(),
+                s.PrintDirection(),
+                s.PrintMultiplier(),
+                s.PrintMultiplierAuto()};
+    }
+
+    void ApplyTo(TAppSettings& s) const {
+        s.SetURL(URL);
+        s.SetThemeColor(ThemeColor);
+        s.SetFontSize(FontSize);
+        s.SetStoredProcedureName(StoredProcedureName);
+        s.SetStoredProcedureParamName(StoredProcedureParamName);
+        s.SetSearchItemDisplayField(SearchItemDisplayField);
+        s.SetPrintDoubleLabel(PrintDoubleLabel);
+        s.SetAutoprint(Autoprint);
+        s.SetPrintCommandType(PrintCommandType);
+        s.SetPrintDirection(PrintDirection);
+        s.SetPrintMultiplier(PrintMultiplier);
+        s.SetPrintMultiplierAuto(PrintMultiplierAuto);
+    }
+};
 } // namespace
 
 void TAppSettings::Show(std::function<void(bool)> OnAccept) {
@@ -47,6 +94,8 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
     TAsInputParam& multiplier = params->Add(QStringLiteral("Print Multiplier"),
                                             TAsInputParamType::ipInteger, FPrintMultiplier);
     multiplier.Min = 0;
+    // A number the printer needs: an emptied box is refused, never stored as 0.
+    multiplier.Validate = true;
     multiplier.ReadOnly = FPrintMultiplierAuto;
     // The number box follows the switch at once: off enables it, on disables it.
     multiplierAuto.OnClickWithSender = [&multiplier](QWidget* sender) {
@@ -64,6 +113,7 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
         params->Add(QStringLiteral("Font Size"), TAsInputParamType::ipInteger, FFontSize);
     fontSize.Min = 6;
     fontSize.Max = 100;
+    fontSize.Validate = true;
     params->Add(QStringLiteral("Remote procedure name"), TAsInputParamType::ipText,
                 FStoredProcedureName);
     params->Add(QStringLiteral("Remote param name"), TAsInputParamType::ipText,
@@ -74,6 +124,7 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
     auto accepted = [this, params, OnAccept = std::move(OnAccept)](bool ok) {
         if (!ok)
             return;
+        const TDialogValues before = TDialogValues::Of(*this);
         const TAsInputParams& p = *params;
         FURL = Value(p, QStringLiteral("URL")).toString();
         FThemeColor = QRgb(quint32(Value(p, QStringLiteral("Theme Color")).toLongLong()));
@@ -94,8 +145,11 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
             Save();
         } catch (const TException& error) {
             // The dialog drops what its callback raises: say it here, or the user
-            // would believe the settings were kept.
+            // would believe the settings were kept. Nothing was saved, so nothing
+            // changes and the caller is not told otherwise.
+            before.ApplyTo(*this);
             TAsDialog::ShowError(&error, QStringLiteral("Settings"), QStringLiteral("OK"), 0);
+            return;
         }
         if (OnAccept)
             OnAccept(true);

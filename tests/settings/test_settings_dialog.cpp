@@ -29,6 +29,9 @@ private Q_SLOTS:
     void AutoMultiplierLocksTheNumberBox();
     void SaveWritesTheFile();
     void CancelChangesNothing();
+    void NumberWithoutAValueIsRefused_data();
+    void NumberWithoutAValueIsRefused();
+    void FailedSaveIsNotAccepted();
     void LongCaptionsWrap_data();
     void LongCaptionsWrap();
 
@@ -225,6 +228,84 @@ void TestSettingsDialog::CancelChangesNothing() {
     QFile file(IniPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void TestSettingsDialog::NumberWithoutAValueIsRefused_data() {
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("font size emptied") << int(pFontSize) << "";
+    QTest::newRow("font size above 100") << int(pFontSize) << "101";
+    QTest::newRow("font size below 6") << int(pFontSize) << "5";
+    QTest::newRow("multiplier emptied") << int(pMultiplier) << "";
+}
+
+// Font size and multiplier always hold a number: an emptied box or one out of its
+// range glows red and Save does nothing, instead of storing 0 or a moved value.
+void TestSettingsDialog::NumberWithoutAValueIsRefused() {
+    QFETCH(int, param);
+    QFETCH(QString, typed);
+    const QByteArray before = "[Config]\nFont Size=14\nPrint Multiplier=384\n";
+    WriteIni(before);
+    auto settings = NewSettings();
+    settings->Load();
+    Open(*settings);
+    auto* box = ControlAt<QLineEdit>(param);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), typed);
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    QTest::mouseClick(host->btnOK, Qt::LeftButton, {}, host->btnOK->rect().center());
+    QVERIFY(host->isVisible());
+    QCOMPARE(FAcceptCalls, 0);
+    QVERIFY(box->graphicsEffect());
+    QVERIFY(box->graphicsEffect()->isEnabled());
+    QCOMPARE(settings->FontSize(), 14);
+    QCOMPARE(settings->PrintMultiplier(), 384);
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+// The settings folder cannot take the file: the user is told, under "Settings", and
+// the caller is not told the settings were saved.
+void TestSettingsDialog::FailedSaveIsNotAccepted() {
+    // A file where the documents folder should be: no one, root included, can write
+    // the settings file inside it.
+    const QString documents = FDir->filePath(QStringLiteral("Documents"));
+    QVERIFY(QDir(documents).removeRecursively());
+    QFile blocker(documents);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto settings = NewSettings();
+    settings->Load();
+    Open(*settings);
+    auto* url = ControlAt<QPlainTextEdit>(pURL);
+    url->setFocus();
+    url->selectAll();
+    QTest::keyClicks(url, QStringLiteral("labels.example"));
+    auto* fontSize = ControlAt<QLineEdit>(pFontSize);
+    fontSize->setFocus();
+    fontSize->selectAll();
+    QTest::keyClicks(fontSize, QStringLiteral("20"));
+    QPointer<TInternalAsDialogForm> form = FWindow->findChild<TInternalAsDialogForm*>();
+    QTest::mouseClick(form->btnOK, Qt::LeftButton, {}, form->btnOK->rect().center());
+    QTRY_VERIFY(!form->isVisible());
+    TInternalAsDialogForm* report = nullptr;
+    QTRY_VERIFY((report = [&]() -> TInternalAsDialogForm* {
+        for (auto* host : FWindow->findChildren<TInternalAsDialogForm*>())
+            if (host != form && host->isVisible())
+                return host;
+        return nullptr;
+    }()));
+    QCOMPARE(report->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+             QStringLiteral("Settings"));
+    QVERIFY(report->findChild<QLabel*>(QStringLiteral("lblMessage"))->text().contains(documents));
+    QCOMPARE(FAcceptCalls, 0);
+    // What was not saved is not in use either.
+    QCOMPARE(settings->URL(), QString());
+    QCOMPARE(settings->FontSize(), 11);
 }
 
 void TestSettingsDialog::LongCaptionsWrap_data() {
