@@ -72,6 +72,7 @@ private Q_SLOTS:
     void cleanup();
     void printsJobsSentOverTcp();
     void servesOneConnectionAtATime();
+    void closesAQuietSenderForTheNext();
     void decodesCapturedFile();
     void refusesBadUse_data();
     void refusesBadUse();
@@ -79,7 +80,7 @@ private Q_SLOTS:
 
 private:
     // Starts the printer on a free port writing to Folder; sets FPort.
-    void StartPrinter(const QString& folder);
+    void StartPrinter(const QString& folder, const QStringList& options = {});
     void ConnectTo(QTcpSocket& socket);
     void ExpectStatusByte(QTcpSocket& socket);
 
@@ -95,11 +96,13 @@ void TestVirtualPrinter::cleanup() {
     FPrinter.reset();
 }
 
-void TestVirtualPrinter::StartPrinter(const QString& folder) {
+void TestVirtualPrinter::StartPrinter(const QString& folder, const QStringList& options) {
     FPrinter = std::make_unique<QProcess>();
     FPrinter->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FPrinter->start(Program, {QStringLiteral("--port"), QStringLiteral("0"),
-                              QStringLiteral("--out"), folder, QStringLiteral("--status-byte")});
+    FPrinter->start(Program,
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                QStringLiteral("--out"), folder, QStringLiteral("--status-byte")} +
+                        options);
     QVERIFY2(FPrinter->waitForStarted(10000), qPrintable(FPrinter->errorString()));
     QSignalSpy output(FPrinter.get(), &QProcess::readyReadStandardOutput);
     while (!FPrinter->canReadLine())
@@ -202,6 +205,37 @@ void TestVirtualPrinter::servesOneConnectionAtATime() {
     QCOMPARE(log[1].value("width").toInt(), 0);
 }
 
+void TestVirtualPrinter::closesAQuietSenderForTheNext() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    StartPrinter(folder.path(), {QStringLiteral("--idle-ms"), QStringLiteral("300")});
+    if (QTest::currentTestFailed())
+        return;
+
+    // The first sender starts a job and then sends nothing more.
+    QTcpSocket stuck;
+    ConnectTo(stuck);
+    QSignalSpy closed(&stuck, &QTcpSocket::disconnected);
+    stuck.write("CLS\r\n");
+    QVERIFY(stuck.waitForBytesWritten(10000));
+
+    QTcpSocket next;
+    ConnectTo(next);
+    next.write(TsplJob);
+    ExpectStatusByte(next); // served once the quiet one has been closed
+    QVERIFY(closed.count() == 1 || closed.wait(10000));
+    next.disconnectFromHost();
+
+    const QList<QJsonObject> log = ReadLog(folder.path());
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(Strings(log[0].value("commands")), QStringList({"CLS"}));
+    QCOMPARE(Strings(log[0].value("problems")),
+             QStringList({"byte 5: the job ends without PRINT"}));
+    QCOMPARE(Strings(log[1].value("commands")),
+             QStringList({"SIZE", "DIRECTION", "AUTODETECT", "CLS", "BITMAP", "PRINT"}));
+    QCOMPARE(Strings(log[1].value("problems")), QStringList());
+}
+
 void TestVirtualPrinter::decodesCapturedFile() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -252,6 +286,9 @@ void TestVirtualPrinter::refusesBadUse_data() {
         << QStringList{"--out", "{dir}", "extra"} << "Unexpected argument";
     QTest::newRow("bad port") << QStringList{"--port", "70000", "--out", "{dir}"}
                               << "Not a port number";
+    QTest::newRow("bad idle time")
+        << QStringList{"--idle-ms", "soon", "--port", "0", "--out", "{dir}"}
+        << "Not a time in milliseconds: soon";
     QTest::newRow("bad host") << QStringList{"--host", "printer", "--port", "0", "--out", "{dir}"}
                               << "Not an IP address";
     QTest::newRow("port in use") << QStringList{"--port", "{busy}", "--out", "{dir}"}

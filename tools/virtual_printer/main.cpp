@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+#include <optional>
 
 namespace {
 
@@ -24,6 +25,17 @@ int DecodeFile(const QString& path, TJobLog& log, QTextStream& out) {
             << Qt::endl;
     }
     return 0;
+}
+
+// A time of 0 ms or more; nothing, with a message on Err, for anything else.
+std::optional<int> Milliseconds(const QString& text, QTextStream& err) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0) {
+        err << "Not a time in milliseconds: " << text << "\n";
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace
@@ -60,11 +72,17 @@ int main(int argc, char* argv[]) {
                                                   "ESC @ or the end of the connection (default "
                                                   "300)."),
                                    QStringLiteral("MS"), QStringLiteral("300"));
+    const QCommandLineOption idle(
+        QStringLiteral("idle-ms"),
+        QStringLiteral("Quiet time after which a connection is closed, so that a stuck sender "
+                       "does not keep the printer from the next one; 0 never closes it (default "
+                       "30000)."),
+        QStringLiteral("MS"), QStringLiteral("30000"));
     const QCommandLineOption decode(QStringLiteral("decode"),
                                     QStringLiteral("Decode a captured stream from FILE instead of "
                                                    "listening, then exit."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({help, port, host, outDir, statusByte, pause, decode});
+    parser.addOptions({help, port, host, outDir, statusByte, pause, idle, decode});
 
     if (!parser.parse(app.arguments())) {
         err << parser.errorText() << "\n" << parser.helpText();
@@ -95,14 +113,12 @@ int main(int argc, char* argv[]) {
             err << "Not an IP address: " << parser.value(host) << "\n";
             return 1;
         }
-        bool pauseOk = false;
-        const int pauseMs = parser.value(pause).toInt(&pauseOk);
-        if (!pauseOk || pauseMs < 0) {
-            err << "Not a time in milliseconds: " << parser.value(pause) << "\n";
+        const std::optional<int> pauseMs = Milliseconds(parser.value(pause), err);
+        const std::optional<int> idleMs = Milliseconds(parser.value(idle), err);
+        if (!pauseMs || !idleMs)
             return 1;
-        }
 
-        TVirtualPrinterServer server(log, out, err, {parser.isSet(statusByte), pauseMs});
+        TVirtualPrinterServer server(log, out, err, {parser.isSet(statusByte), *pauseMs, *idleMs});
         QString error;
         if (!server.Listen(address, quint16(portNumber), &error)) {
             err << "Cannot listen on " << address.toString() << ":" << portNumber << ": " << error

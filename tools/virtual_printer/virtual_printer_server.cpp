@@ -13,8 +13,10 @@ TVirtualPrinterServer::TVirtualPrinterServer(TJobLog& log, QTextStream& out, QTe
                                              TOptions options, QObject* parent)
     : QObject(parent), FLog(log), FOut(out), FErr(err), FOptions(options) {
     FPauseTimer.setSingleShot(true);
+    FIdleTimer.setSingleShot(true);
     connect(&FServer, &QTcpServer::newConnection, this, &TVirtualPrinterServer::TakeNextConnection);
     connect(&FPauseTimer, &QTimer::timeout, this, &TVirtualPrinterServer::OnPause);
+    connect(&FIdleTimer, &QTimer::timeout, this, &TVirtualPrinterServer::OnIdle);
 }
 
 bool TVirtualPrinterServer::Listen(const QHostAddress& host, quint16 port, QString* error) {
@@ -34,6 +36,8 @@ void TVirtualPrinterServer::TakeNextConnection() {
     connect(FSocket, &QTcpSocket::readyRead, this, &TVirtualPrinterServer::OnReadyRead);
     connect(FSocket, &QTcpSocket::disconnected, this, &TVirtualPrinterServer::EndConnection);
     connect(FSocket, &QTcpSocket::errorOccurred, this, &TVirtualPrinterServer::EndConnection);
+    if (FOptions.IdleMs > 0)
+        FIdleTimer.start(FOptions.IdleMs);
     // Bytes may have arrived with the connection.
     OnReadyRead();
 }
@@ -44,6 +48,8 @@ void TVirtualPrinterServer::OnReadyRead() {
     const QByteArray bytes = FSocket->readAll();
     if (bytes.isEmpty())
         return;
+    if (FOptions.IdleMs > 0)
+        FIdleTimer.start(FOptions.IdleMs);
     FDecoder.Feed(bytes);
     LogJobs(true);
     if (FOptions.PauseMs > 0)
@@ -55,10 +61,22 @@ void TVirtualPrinterServer::OnPause() {
         LogJobs(true);
 }
 
+void TVirtualPrinterServer::OnIdle() {
+    QTcpSocket* socket = FSocket;
+    if (!socket)
+        return;
+    FErr << "closing a connection that sent nothing for " << FOptions.IdleMs << " ms" << Qt::endl;
+    // The job it left open ends as at any other end of a connection; the next sender may be
+    // taken on by then, so the quiet one is cut through its own pointer.
+    EndConnection();
+    socket->abort();
+}
+
 void TVirtualPrinterServer::EndConnection() {
     if (!FSocket)
         return;
     FPauseTimer.stop();
+    FIdleTimer.stop();
     QTcpSocket* socket = FSocket;
     FSocket = nullptr;
     FDecoder.Feed(socket->readAll());

@@ -14,7 +14,8 @@ class QTextStream;
 
 // The printer on TCP: one connection at a time (others wait in the listen backlog until
 // it ends), bytes decoded as they arrive, each finished job logged. A job still open
-// when the connection closes ends there.
+// when the connection closes ends there. A sender that goes quiet for IdleMs loses its
+// connection, so a stuck one cannot keep the printer from the others.
 class TVirtualPrinterServer : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ public:
         // Quiet time after which an open ESC/POS job (it has no closing command) ends; 0
         // waits for the next ESC @ or the end of the connection.
         int PauseMs = 300;
+        // Quiet time after which the connection is closed; 0 keeps it open.
+        int IdleMs = 30000;
     };
 
     TVirtualPrinterServer(TJobLog& log, QTextStream& out, QTextStream& err, TOptions options,
@@ -36,6 +39,7 @@ private:
     void TakeNextConnection();
     void OnReadyRead();
     void OnPause();
+    void OnIdle();
     void EndConnection();
     void LogJobs(bool answer);
 
@@ -47,4 +51,5 @@ private:
     QPointer<QTcpSocket> FSocket;
     TPrinterStreamDecoder FDecoder;
     QTimer FPauseTimer;
+    QTimer FIdleTimer;
 };
