@@ -5,6 +5,7 @@
 #include "backoffice_exception.h"
 #include "backoffice_server.h"
 #include "demo_data.h"
+#include "item_search.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -276,6 +277,10 @@ void TestBackOfficeServer::searchesItems_data() {
                                             << "Search,Unit" << TConditions{{"pot", {"Unit"}}};
     QTest::newRow("nothing matches") << "edelweiss"
                                      << "Search" << TConditions{{"edelweiss", search}};
+    QTest::newRow("as many pieces as a search may have")
+        << QStringList(TItemSearch::MaxPieces, "rose").join(',')
+        << QStringList(TItemSearch::MaxPieces, "Description").join(',')
+        << TConditions(TItemSearch::MaxPieces, {"rose", {"Description"}});
 }
 
 void TestBackOfficeServer::searchesItems() {
@@ -326,6 +331,8 @@ void TestBackOfficeServer::hostileSearchTextsMatchLiterally_data() {
     QTest::newRow("LIKE escape character") << "\\" << QStringList{};
     QTest::newRow("plus alone") << "1+2" << QStringList{"900001"};
     QTest::newRow("percent escape look-alike") << "%2B" << QStringList{};
+    QTest::newRow("longest piece, all escaped")
+        << QString(TItemSearch::MaxPieceLength, QLatin1Char('%')) << QStringList{};
 }
 
 void TestBackOfficeServer::hostileSearchTextsMatchLiterally() {
@@ -384,6 +391,20 @@ void TestBackOfficeServer::refusesBadSearches_data() {
                                          << "x"
                                          << "No) OR (1=1"
                                          << "Unknown parameter";
+    // Beyond what SQLite takes: an expression tree too deep, a LIKE pattern too long.
+    QTest::newRow("996 pieces") << "GetItems" << QStringList(996, "rose").join(',')
+                                << QStringList(996, "Search").join(',')
+                                << "ParamValue has 996 comma-separated pieces; at most 100";
+    QTest::newRow("a piece of 50000 characters")
+        << "GetItems" << QString(50000, QLatin1Char('x')) << "Search"
+        << "A ParamValue piece of 50000 characters is too long; at most 1000";
+    QTest::newRow("one name more than allowed")
+        << "GetItems"
+        << "rose" << QStringList(TItemSearch::MaxPieces + 1, "Search").join(',')
+        << "ParamName has 101 comma-separated pieces";
+    QTest::newRow("one character more than allowed")
+        << "GetItems" << QString(TItemSearch::MaxPieceLength + 1, QLatin1Char('x')) << "Search"
+        << "piece of 1001 characters is too long";
 }
 
 void TestBackOfficeServer::refusesBadSearches() {

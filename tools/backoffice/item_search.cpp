@@ -16,15 +16,32 @@ QStringList TItemSearch::ColumnsOf(const QString& parameterName) {
     throw TBadRequestException(QStringLiteral("Unknown parameter name: %1").arg(name));
 }
 
+QStringList TItemSearch::Pieces(const TRequestQuery& query, const QString& parameter) {
+    const QStringList pieces = query.Value(parameter).value_or(QString()).split(QLatin1Char(','));
+    if (pieces.size() > MaxPieces)
+        throw TBadRequestException(
+            QStringLiteral("%1 has %2 comma-separated pieces; at most %3 are allowed")
+                .arg(parameter)
+                .arg(pieces.size())
+                .arg(MaxPieces));
+    return pieces;
+}
+
 TItemSearch TItemSearch::FromQuery(const TRequestQuery& query) {
     const QString procedure = query.Value(QStringLiteral("ProcName")).value_or(QString());
     if (procedure != ProcedureName())
         throw TBadRequestException(QStringLiteral("Unknown procedure: %1").arg(procedure));
 
-    const QStringList values =
-        query.Value(QStringLiteral("ParamValue")).value_or(QString()).split(QLatin1Char(','));
-    const QStringList names =
-        query.Value(QStringLiteral("ParamName")).value_or(QString()).split(QLatin1Char(','));
+    const QStringList values = Pieces(query, QStringLiteral("ParamValue"));
+    const QStringList names = Pieces(query, QStringLiteral("ParamName"));
+    for (const QString& value : values) {
+        if (value.size() > MaxPieceLength)
+            throw TBadRequestException(
+                QStringLiteral("A ParamValue piece of %1 characters is too long; at most %2 "
+                               "are allowed")
+                    .arg(value.size())
+                    .arg(MaxPieceLength));
+    }
 
     TItemSearch search;
     for (qsizetype i = 0; i < values.size(); ++i) {

@@ -16,10 +16,16 @@ public:
         QString Text;
     };
 
+    // Caps well within what SQLite takes (an expression at most 1000 deep, a LIKE pattern of
+    // at most 50000 bytes) and far beyond what a client asks for.
+    static constexpr qsizetype MaxPieces = 100;       // in ParamValue and in ParamName
+    static constexpr qsizetype MaxPieceLength = 1000; // characters of one ParamValue piece
+
     // The only procedure the back-office runs.
     static QString ProcedureName() { return QStringLiteral("GetItems"); }
 
-    // Throws TBadRequestException for an unknown procedure or parameter name.
+    // Throws TBadRequestException for an unknown procedure or parameter name, or a search
+    // beyond the caps.
     static TItemSearch FromQuery(const TRequestQuery& query);
 
     // No conditions: the caller only wants to learn the field names.
@@ -28,6 +34,7 @@ public:
 
 private:
     static QStringList ColumnsOf(const QString& parameterName);
+    static QStringList Pieces(const TRequestQuery& query, const QString& parameter);
 
     QList<TCondition> FConditions;
 };
