@@ -10,8 +10,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -65,6 +69,7 @@ private Q_SLOTS:
     void createsItsDatabaseOnFirstStart();
     void keepsPublishedTemplatesAcrossStarts();
     void asksForCredentials();
+    void keepsFilesForItselfWhenFlooded();
     void refusesBadUse_data();
     void refusesBadUse();
     void showsHelp();
@@ -142,6 +147,50 @@ void TestBackOfficeProgram::asksForCredentials() {
     QVERIFY(!output.contains(password.toUtf8()));
 }
 
+void TestBackOfficeProgram::keepsFilesForItselfWhenFlooded() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess program;
+    // Few file descriptors and a connection cap far above them.
+    program.setChildProcessModifier([] {
+        const rlimit limit{64, 64};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    const quint16 port = StartProgram(
+        program, {"--port", "0", "--db", folder.filePath("bo.db"), "--max-connections", "1000"},
+        folder.path());
+    QVERIFY2(port != 0, program.readAllStandardError().constData());
+    {
+        // More clients than the process could hold, all waiting; the excess stays in the
+        // listen backlog.
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i < 80; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(clients.back()->waitForConnected(10000));
+        }
+        QTcpSocket& first = *clients.front();
+        const auto answer = [&first](const QByteArray& request) {
+            first.write(request);
+            QByteArray bytes;
+            while (!bytes.contains("\r\n\r\n") && first.waitForReadyRead(10000))
+                bytes += first.readAll();
+            return bytes.left(bytes.indexOf("\r\n"));
+        };
+        // By the answer to this the server has met all the others.
+        QCOMPARE(answer("GET /GetTemplates HTTP/1.1\r\n\r\n"), "HTTP/1.1 200 OK");
+        // Saving needs a file of its own for the database journal.
+        QCOMPARE(
+            answer("POST /PutTemplates?templates=%5B%5D HTTP/1.1\r\nContent-Length: 0\r\n\r\n"),
+            "HTTP/1.1 200 OK");
+    }
+    // Once they are gone, new clients are served.
+    TBackOfficeClient client(port);
+    QCOMPARE(client.Get("/GetTemplates").Status, 200);
+    QCOMPARE(client.Items(QStringLiteral("rose"), QStringLiteral("Search")).Status, 200);
+    Stop(program);
+}
+
 void TestBackOfficeProgram::refusesBadUse_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
@@ -156,6 +205,10 @@ void TestBackOfficeProgram::refusesBadUse_data() {
     QTest::newRow("not SQLite") << QStringList{"--db", "{dir}/notes.txt"} << "Cannot read";
     QTest::newRow("other database")
         << QStringList{"--db", "{dir}/other.db"} << "not a back-office database";
+    QTest::newRow("bad idle time")
+        << QStringList{"--idle-ms", "-1"} << "Not a time in milliseconds";
+    QTest::newRow("no connections")
+        << QStringList{"--max-connections", "0"} << "Not a number of connections";
     QTest::newRow("unknown option") << QStringList{"--colour"} << "Unknown option";
     QTest::newRow("stray argument") << QStringList{"extra"} << "Unexpected argument";
 }
@@ -204,7 +257,8 @@ void TestBackOfficeProgram::showsHelp() {
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitCode(), 0);
     const QString help = QString::fromUtf8(program.readAllStandardOutput());
-    for (const char* option : {"--port", "--db", "--user", "--password"})
+    for (const char* option :
+         {"--port", "--db", "--user", "--password", "--idle-ms", "--max-connections"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 

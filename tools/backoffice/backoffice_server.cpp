@@ -39,7 +39,9 @@ TBackOfficeServer::~TBackOfficeServer() = default;
 quint16 TBackOfficeServer::Listen(quint16 port) {
     if (FTcpServer)
         throw TBackOfficeException(QStringLiteral("The back-office is already listening"));
-    auto* server = new TGuardedTcpServer({FOptions.MaxHeadBytes, FOptions.MaxBodyBytes}, this);
+    auto* server =
+        new TGuardedTcpServer({FOptions.MaxHeadBytes, FOptions.MaxBodyBytes, FOptions.IdleMs},
+                              FOptions.MaxConnections, this);
     // Loopback only: the demo service has no business on other interfaces.
     if (!server->listen(QHostAddress::LocalHost, port)) {
         const QString error = server->errorString();

@@ -13,8 +13,8 @@ class TGuardedTcpServer;
 
 // The reference back-office on HTTP: GetData (item search through the GetItems procedure),
 // GetTemplates and PutTemplates, over the database of TBackOfficeStore. It listens on
-// 127.0.0.1 only, caps the size of every request, and asks for HTTP Basic credentials when
-// a user and password are given.
+// 127.0.0.1 only, caps the size of every request and the number of connections, closes
+// quiet ones, and asks for HTTP Basic credentials when a user and password are given.
 //
 //     TBackOfficeServer server(folder.filePath("backoffice.db"));
 //     const quint16 port = server.Listen(0);   // then http://127.0.0.1:<port>/GetTemplates
@@ -29,6 +29,10 @@ public:
         qint64 MaxHeadBytes = 2 * 1024 * 1024;
         qint64 MaxBodyBytes = 2 * 1024 * 1024;
         int MaxItems = 500; // records in one GetData answer
+        // A connection that neither sends nor takes bytes for this long is closed; 0 never.
+        int IdleMs = 30000;
+        // Connections served at once; further clients wait until one closes.
+        int MaxConnections = 100;
     };
 
     // Opens the database, creating and seeding it when the file is new or empty.

@@ -37,7 +37,20 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption password(QStringLiteral("password"),
                                       QStringLiteral("The password that goes with --user."),
                                       QStringLiteral("PASSWORD"));
-    parser.addOptions({help, port, db, user, password});
+    const TBackOfficeServer::TOptions defaults;
+    const QCommandLineOption idle(
+        QStringLiteral("idle-ms"),
+        QStringLiteral("Quiet time after which a connection is closed; 0 never closes it "
+                       "(default %1).")
+            .arg(defaults.IdleMs),
+        QStringLiteral("MS"), QString::number(defaults.IdleMs));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Connections served at once; further clients wait until one closes "
+                       "(default %1).")
+            .arg(defaults.MaxConnections),
+        QStringLiteral("N"), QString::number(defaults.MaxConnections));
+    parser.addOptions({help, port, db, user, password, idle, maxConnections});
 
     if (!parser.parse(app.arguments())) {
         err << parser.errorText() << "\n" << parser.helpText();
@@ -58,6 +71,18 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     TBackOfficeServer::TOptions options;
+    bool idleOk = false;
+    options.IdleMs = parser.value(idle).toInt(&idleOk);
+    if (!idleOk || options.IdleMs < 0) {
+        err << "Not a time in milliseconds: " << parser.value(idle) << "\n";
+        return 1;
+    }
+    bool maxOk = false;
+    options.MaxConnections = parser.value(maxConnections).toInt(&maxOk);
+    if (!maxOk || options.MaxConnections < 1) {
+        err << "Not a number of connections: " << parser.value(maxConnections) << "\n";
+        return 1;
+    }
     if (parser.isSet(user) != parser.isSet(password)) {
         err << "--user and --password go together\n";
         return 1;

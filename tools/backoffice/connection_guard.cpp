@@ -1,6 +1,8 @@
-#include "request_size_guard.h"
+#include "connection_guard.h"
 
 #include <QTcpSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,24 +13,54 @@ bool IsLeadingSpace(char c) {
     return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\v';
 }
 
+bool IsTokenChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+// "METHOD target HTTP/1.x" with single blanks, as the line arrived (CR LF or LF at its end).
+// The HTTP server would answer other versions, or none, as if they were HTTP/1.1.
+bool IsRequestLine(QByteArrayView line) {
+    line.chop(line.endsWith("\r\n") ? 2 : 1);
+    const qsizetype first = line.indexOf(' ');
+    const qsizetype last = line.lastIndexOf(' ');
+    if (first <= 0 || last <= first + 1)
+        return false;
+    const QByteArrayView method = line.first(first);
+    const QByteArrayView target = line.sliced(first + 1, last - first - 1);
+    const QByteArrayView version = line.sliced(last + 1);
+    return std::all_of(method.begin(), method.end(), IsTokenChar) &&
+           std::all_of(target.begin(), target.end(), [](char c) { return c > ' ' && c < 0x7F; }) &&
+           (version == "HTTP/1.1" || version == "HTTP/1.0");
+}
+
 } // namespace
 
-TRequestSizeGuard::TRequestSizeGuard(QTcpSocket* socket, TLimits limits)
+TConnectionGuard::TConnectionGuard(QTcpSocket* socket, TLimits limits)
     : QObject(socket), FSocket(socket), FLimits(limits) {
     FCloseTimer.setSingleShot(true);
     connect(&FCloseTimer, &QTimer::timeout, FSocket, &QTcpSocket::abort);
-    connect(FSocket, &QTcpSocket::readyRead, this, &TRequestSizeGuard::BeforeServerReads);
+    connect(FSocket, &QTcpSocket::readyRead, this, &TConnectionGuard::BeforeServerReads);
+    // An answer the client is still taking in keeps the connection busy too.
+    connect(FSocket, &QTcpSocket::bytesWritten, this, &TConnectionGuard::StillBusy);
+    StillBusy();
 }
 
-void TRequestSizeGuard::WatchAfterServer() {
-    connect(FSocket, &QTcpSocket::readyRead, this, &TRequestSizeGuard::AfterServerReads);
+void TConnectionGuard::WatchAfterServer() {
+    connect(FSocket, &QTcpSocket::readyRead, this, &TConnectionGuard::AfterServerReads);
 }
 
-void TRequestSizeGuard::BeforeServerReads() {
+void TConnectionGuard::StillBusy() {
+    if (FState != TState::Refused && FLimits.IdleMs > 0)
+        FCloseTimer.start(FLimits.IdleMs);
+}
+
+void TConnectionGuard::BeforeServerReads() {
     if (FState == TState::Refused) {
         FSocket->readAll();
         return;
     }
+    StillBusy();
     const qint64 available = FSocket->bytesAvailable();
     const qint64 fresh = qMax<qint64>(0, available - FLeftUnread);
     FLeftUnread = available;
@@ -45,11 +77,11 @@ void TRequestSizeGuard::BeforeServerReads() {
     Feed(QByteArrayView(buffered).last(fresh));
 }
 
-void TRequestSizeGuard::AfterServerReads() {
+void TConnectionGuard::AfterServerReads() {
     FLeftUnread = FSocket->bytesAvailable();
 }
 
-void TRequestSizeGuard::Feed(QByteArrayView bytes) {
+void TConnectionGuard::Feed(QByteArrayView bytes) {
     qsizetype i = 0;
     while (i < bytes.size() && FState != TState::Refused) {
         if (FState == TState::Body) {
@@ -69,12 +101,22 @@ void TRequestSizeGuard::Feed(QByteArrayView bytes) {
             Refuse(413, "Payload Too Large", "The request address and headers are too long.");
             return;
         }
-        if (c == '\n' && (FHead.endsWith("\n\r\n") || FHead.endsWith("\n\n")))
+        if (c != '\n')
+            continue;
+        if (!FRequestLineChecked) {
+            FRequestLineChecked = true;
+            if (!IsRequestLine(FHead)) {
+                Refuse(400, "Bad Request",
+                       "The request line is not a method, a target and HTTP/1.1 or HTTP/1.0.");
+                return;
+            }
+        }
+        if (FHead.endsWith("\n\r\n") || FHead.endsWith("\n\n"))
             EndOfHead();
     }
 }
 
-void TRequestSizeGuard::EndOfHead() {
+void TConnectionGuard::EndOfHead() {
     // Framed as the HTTP server frames it: the first Content-Length, chunked if any
     // Transfer-Encoding says so.
     bool hasLength = false;
@@ -93,6 +135,7 @@ void TRequestSizeGuard::EndOfHead() {
             chunked = true;
     }
     FHead.clear();
+    FRequestLineChecked = false;
     if (chunked) {
         Refuse(411, "Length Required", "A request body needs a Content-Length.");
     } else if (hasLength && length > qulonglong(FLimits.MaxBodyBytes)) {
@@ -103,7 +146,7 @@ void TRequestSizeGuard::EndOfHead() {
     }
 }
 
-void TRequestSizeGuard::Refuse(int status, const QByteArray& reason, const QByteArray& message) {
+void TConnectionGuard::Refuse(int status, const QByteArray& reason, const QByteArray& message) {
     FState = TState::Refused;
     FHead.clear();
     FHead.squeeze();
