@@ -5,6 +5,7 @@
 #include "dialogs/as_dialog_images.h"
 #include "dialogs/as_message_label.h"
 #include "dialogs/as_rectangle.h"
+#include "dialogs/invert_effect.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -67,21 +68,6 @@ void SetTextColor(QWidget* widget, QRgb color) {
     palette.setColor(QPalette::Text, QColor::fromRgba(color));
     widget->setPalette(palette);
 }
-
-// Draws the picture it is set on colour-inverted.
-class TInvertEffect : public QGraphicsEffect {
-public:
-    using QGraphicsEffect::QGraphicsEffect;
-
-protected:
-    void draw(QPainter* painter) override {
-        QPoint offset;
-        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset);
-        QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32);
-        image.invertPixels(QImage::InvertRgb);
-        painter->drawImage(offset, image);
-    }
-};
 
 bool IsListKind(TAsDialogType kind) {
     return kind == TAsDialogType::dtListView || kind == TAsDialogType::dtListViewData ||

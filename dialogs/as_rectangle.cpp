@@ -52,6 +52,10 @@ void TAsRectangle::SetStrokeVisible(bool value) {
     FStrokeVisible = value;
     update();
 }
+void TAsRectangle::SetStrokeThickness(qreal value) {
+    FStrokeThickness = value;
+    update();
+}
 void TAsRectangle::SetRadius(qreal value) {
     FRadius = value;
     update();
@@ -84,7 +88,7 @@ void TAsRectangle::paintEvent(QPaintEvent*) {
     }
     if (FStrokeVisible) {
         painter.setOpacity(1);
-        painter.setPen(QPen(QColor::fromRgba(FStrokeColor), 1));
+        painter.setPen(QPen(QColor::fromRgba(FStrokeColor), FStrokeThickness));
         painter.drawPath(path);
     }
 }

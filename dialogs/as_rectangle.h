@@ -19,6 +19,8 @@ public:
     void SetStrokeColor(QRgb value);
     bool StrokeVisible() const { return FStrokeVisible; }
     void SetStrokeVisible(bool value);
+    qreal StrokeThickness() const { return FStrokeThickness; }
+    void SetStrokeThickness(qreal value);
     qreal Radius() const { return FRadius; }
     void SetRadius(qreal value);
     TCorners Corners() const { return FCorners; }
@@ -42,6 +44,7 @@ private:
     QRgb FFillColor = 0xFFFFFFFF;
     QRgb FStrokeColor = 0xFF000000;
     bool FStrokeVisible = false;
+    qreal FStrokeThickness = 1;
     qreal FRadius = 0;
     TCorners FCorners = AllCorners;
     qreal FOpacity = 1;
