@@ -1,0 +1,19 @@
+#include "settings/simple_theme_param.h"
+
+#include "settings/app_settings.h"
+#include "settings/device_utilities.h"
+
+TSimpleThemeParam& ThemeParam() {
+    // Read and written on the user-interface thread only, like the windows it themes.
+    static TSimpleThemeParam instance;
+    return instance;
+}
+
+TSimpleThemeParam& SetUpThemeParam(const TAppSettings& settings) {
+    TSimpleThemeParam& param = ThemeParam();
+    param = TSimpleThemeParam();
+    param.color = settings.ThemeColor();
+    param.FontSize = settings.FontSize();
+    param.DarkTheme = IsDarkTheme();
+    return param;
+}
