@@ -7,6 +7,7 @@
 //   /redirect?n=K                    K redirects in a chain, each setting a cookie, then
 //                                    a body holding the Cookie header that arrived
 //   /loop                            redirects to itself for ever
+//   /files/NAME                      FileBody() for any NAME, with Content-Length
 //   anything else                    404 Not Found
 
 #include <QHash>
@@ -40,6 +41,7 @@ public:
             body[i] = char(i % 251);
         return body;
     }
+    static QByteArray FileBody() { return Body(3000); }
     // Sends what every held answer still owes.
     void Release() {
         for (const THeld& held : std::exchange(FHeld, {}))
@@ -111,6 +113,12 @@ private:
                 return;
             }
             const QByteArray body = request.Headers.value("cookie");
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                          "\r\n\r\n" + body);
+            return;
+        }
+        if (url.path().startsWith(QLatin1String("/files/"))) {
+            const QByteArray body = FileBody();
             socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
                           "\r\n\r\n" + body);
             return;
