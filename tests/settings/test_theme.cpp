@@ -1,6 +1,9 @@
 // The theme on a small designed window, found by object names as the windows name them.
 #include "dialogs/as_rectangle.h"
 #include "dialogs/invert_effect.h"
+#include "platform/fixed_folders.h"
+#include "settings/app_settings.h"
+#include "settings/device_utilities.h"
 #include "settings/list_view_utilities.h"
 #include "settings/theme.h"
 
@@ -9,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -148,6 +152,7 @@ private Q_SLOTS:
     void ListViewToText_data();
     void ListViewToText();
     void Pictures();
+    void ThemeParamFollowsTheSettings();
 };
 
 void TestTheme::Rules_data() {
@@ -433,6 +438,28 @@ void TestTheme::Pictures() {
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->grab().save(folder + (dark ? "/theme_dark.png" : "/theme_light.png")));
     }
+}
+
+// Start-up takes the colour and size from the settings and the rest from the defaults,
+// whatever an earlier window changed.
+void TestTheme::ThemeParamFollowsTheSettings() {
+    QTemporaryDir dir;
+    TAppSettings settings(std::make_shared<TFixedFolders>(dir.path()), nullptr);
+    settings.SetThemeColor(0xFF112233);
+    settings.SetFontSize(17);
+    ThemeParam().Labels = false;
+    ThemeParam().FullScreen = true;
+    TSimpleThemeParam& param = SetUpThemeParam(settings);
+    QCOMPARE(&param, &ThemeParam());
+    QCOMPARE(param.color, 0xFF112233u);
+    QCOMPARE(param.FontSize, 17);
+    QCOMPARE(param.DarkTheme, IsDarkTheme());
+    QVERIFY(param.Labels && param.Rectangles && param.Buttons && param.listview && param.Toolbars &&
+            param.StatusBarColor);
+    QVERIFY(!param.SpeedButtons && !param.FullScreen);
+    QCOMPARE(param.ButtonPressEffect, TAsPressEffect::peInnerGlow);
+    QCOMPARE(param.ButtonStyle, TAsButtonStyle::bsStroke);
+    QVERIFY(param.DarkStyle.isEmpty());
 }
 
 QTEST_MAIN(TestTheme)
