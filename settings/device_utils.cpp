@@ -48,8 +48,8 @@ void TDeviceUtils::DownloadVersion(const QString& Url, const QString& Message) {
         [FullUrl, savePath](TModalResult result) {
             if (result != mrOk)
                 return;
-            // The hand-held version paused 500 ms here before handing the file on; nothing
-            // waits for the file on the desktop, and the user-interface thread never sleeps.
+            // No pause after saving: nothing here waits for the file, and the
+            // user-interface thread never sleeps.
             TDownloadProgressThread::Run(FullUrl, [savePath](std::unique_ptr<QBuffer> content) {
                 Save(savePath, content->data());
             });
