@@ -1,6 +1,398 @@
 #include "main_form.h"
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
+#include "main_form_images.h"
+
+#include "dialogs/as_dialog.h"
+#include "dialogs/as_rectangle.h"
+#include "platform/bluez_bluetooth_manager.h"
+#include "platform/message_box.h"
+#include "settings/app_settings.h"
+#include "settings/simple_theme_param.h"
+#include "settings/theme.h"
+#include "templates/database_module.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kStripHeight = 8;
+constexpr int kTitleBarHeight = 48;
+constexpr int kTitleFontSize = 16;
+constexpr int kDrawerWidth = 260;
+constexpr int kDrawerEdgeWidth = 30;
+constexpr int kBannerHeight = 150;
+constexpr int kDrawerSlideMs = 150;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+// The store reports a missing file through the platform's message box.
+void StoreMessage(const QString& text) {
+    if (const auto service = MessageBoxService())
+        service->Message(text);
+}
+
+TAsRectangle* NewRectangle(QWidget* parent, const QString& name, QRgb fill, int tag) {
+    auto* rectangle = new TAsRectangle(parent);
+    rectangle->setObjectName(name);
+    rectangle->SetFillColor(fill);
+    rectangle->setProperty("tag", tag);
+    return rectangle;
+}
+
+QLabel* NewPicture(QWidget* parent, const QString& name, const QPixmap& pixmap) {
+    auto* picture = new QLabel(parent);
+    picture->setObjectName(name);
+    picture->setPixmap(pixmap);
+    picture->setFixedSize(pixmap.size());
+    picture->setCursor(Qt::PointingHandCursor);
+    return picture;
+}
+
+QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(44);
+    return button;
+}
+
+QLabel* NewCaption(QWidget* parent, const QString& name, const QString& text, int pointSize) {
+    auto* caption = new QLabel(text, parent);
+    caption->setObjectName(name);
+    // Kept white on the banner whatever the theme: tag 1.
+    caption->setProperty("tag", 1);
+    QPalette palette = caption->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    caption->setPalette(palette);
+    QFont font = caption->font();
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    caption->setFont(font);
+    auto* shadow = new QGraphicsDropShadowEffect(caption);
+    shadow->setBlurRadius(6);
+    shadow->setOffset(1, 1);
+    shadow->setColor(QColor(0, 0, 0, 160));
+    caption->setGraphicsEffect(shadow);
+    return caption;
+}
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent)
+    : TMainForm(std::make_shared<TBluezBluetoothManager>(),
+                std::make_unique<TDatabaseModule>(
+                    TDatabaseModule::DefaultDatabasePath(AppSettings().Folders()), StoreMessage),
+                parent) {}
+
+TMainForm::TMainForm(std::shared_ptr<TBluetoothManager> bluetooth,
+                     std::unique_ptr<TDatabaseModule> store, QWidget* parent)
+    : QWidget(parent), FBluetooth(std::move(bluetooth)), FStore(std::move(store)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Stikora"));
+    resize(420, 760);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    rectTopStrip = NewRectangle(this, QStringLiteral("rectTopStrip"), ThemeParam().color, 0);
+    rectTopStrip->setFixedHeight(kStripHeight);
+    layout->addWidget(rectTopStrip);
+    CreateTitleBar(this);
+    layout->addWidget(rectTitleBar);
+    CreateContent(this);
+    layout->addWidget(sbContent, 1);
+    rectBottomStrip = NewRectangle(this, QStringLiteral("rectBottomStrip"), ThemeParam().color, 0);
+    rectBottomStrip->setFixedHeight(kStripHeight);
+    layout->addWidget(rectBottomStrip);
+    CreateDrawer();
+}
+
+TMainForm::~TMainForm() = default;
+
+const QList<QPixmap>& TMainForm::OtherImages() const {
+    return MainFormOtherImages();
+}
+
+void TMainForm::CreateTitleBar(QWidget* parent) {
+    rectTitleBar = NewRectangle(parent, QStringLiteral("rectTitleBar"), ThemeParam().color, 0);
+    rectTitleBar->setFixedHeight(kTitleBarHeight);
+    auto* row = new QHBoxLayout(rectTitleBar);
+    row->setContentsMargins(4, 0, 4, 0);
+    imgMenu =
+        NewPicture(rectTitleBar, QStringLiteral("imgMenu"), TitleBarImage(TTitleImage::tiMenu));
+    lblTitle = new QLabel(QStringLiteral("Stikora"), rectTitleBar);
+    lblTitle->setObjectName(QStringLiteral("lblAppTitle"));
+    // The title keeps its own size; ApplyTheme picks white or black for the bar.
+    lblTitle->setProperty("tag", 1);
+    QFont font = lblTitle->font();
+    font.setPointSize(kTitleFontSize);
+    lblTitle->setFont(font);
+    QPalette palette = lblTitle->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    lblTitle->setPalette(palette);
+    imgSync =
+        NewPicture(rectTitleBar, QStringLiteral("imgSync"), TitleBarImage(TTitleImage::tiSync));
+    imgClose =
+        NewPicture(rectTitleBar, QStringLiteral("imgClose"), TitleBarImage(TTitleImage::tiClose));
+    row->addWidget(imgMenu);
+    row->addWidget(lblTitle, 1);
+    row->addWidget(imgSync);
+    row->addWidget(imgClose);
+    for (QLabel* picture : {imgMenu, imgSync, imgClose})
+        picture->installEventFilter(this);
+}
+
+QWidget* TMainForm::CreatePanel(QWidget* parent, const QString& name, const QString& header,
+                                QWidget* body) {
+    // Tag 2: white, the dark fill in the dark look.
+    TAsRectangle* panel = NewRectangle(parent, name, kWhite, 2);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(8, 6, 8, 8);
+    auto* title = new QLabel(header, panel);
+    title->setObjectName(QStringLiteral("lbl") + header);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    column->addWidget(title);
+    body->setParent(panel);
+    column->addWidget(body, 1);
+    return panel;
+}
+
+void TMainForm::CreateContent(QWidget* parent) {
+    sbContent = new QScrollArea(parent);
+    sbContent->setObjectName(QStringLiteral("sbContent"));
+    sbContent->setWidgetResizable(true);
+    sbContent->setFrameShape(QFrame::NoFrame);
+    auto* inside = new QWidget;
+    inside->setObjectName(QStringLiteral("lytContent"));
+    auto* column = new QVBoxLayout(inside);
+    column->setContentsMargins(5, 5, 5, 5);
+    column->setSpacing(5);
+
+    cmbPrinter = new QComboBox;
+    cmbPrinter->setObjectName(QStringLiteral("cmbPrinter"));
+    cmbPrinter->setMinimumHeight(40);
+    connect(cmbPrinter, &QComboBox::currentIndexChanged, this, &TMainForm::PrinterChosen);
+    column->addWidget(
+        CreatePanel(inside, QStringLiteral("rectPrinter"), QStringLiteral("Printer"), cmbPrinter));
+
+    lvTemplates = new QListWidget;
+    lvTemplates->setObjectName(QStringLiteral("lvTemplates"));
+    lvTemplates->setIconSize(QSize(48, 48));
+    lvTemplates->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvTemplates->setMinimumHeight(240);
+    // Activation is a double tap, or Enter on the current entry.
+    connect(lvTemplates, &QListWidget::itemActivated, this, &TMainForm::ShowItemMenu);
+    column->addWidget(CreatePanel(inside, QStringLiteral("rectTemplates"),
+                                  QStringLiteral("Templates"), lvTemplates),
+                      1);
+
+    rectToolStrip = NewRectangle(inside, QStringLiteral("rectToolStrip"), ThemeParam().color, 0);
+    auto* tools = new QHBoxLayout(rectToolStrip);
+    tools->setContentsMargins(5, 5, 5, 5);
+    btnNewTemplate =
+        NewButton(rectToolStrip, QStringLiteral("btnNewTemplate"), QStringLiteral("New Template"));
+    btnNewTemplate->setIcon(QIcon(OtherImages().at(miNewTemplate)));
+    connect(btnNewTemplate, &QPushButton::clicked, this,
+            [this] { NotAvailableYet(QStringLiteral("New Template")); });
+    tools->addWidget(btnNewTemplate);
+    column->addWidget(rectToolStrip);
+    sbContent->setWidget(inside);
+}
+
+void TMainForm::CreateDrawer() {
+    rectDrawerEdge = new QWidget(this);
+    rectDrawerEdge->setObjectName(QStringLiteral("rectDrawerEdge"));
+    rectDrawerEdge->installEventFilter(this);
+
+    // Tag 1: the shade keeps its see-through black.
+    rectDrawerShade = NewRectangle(this, QStringLiteral("rectDrawerShade"), 0xFF000000, 1);
+    rectDrawerShade->SetFillOpacity(0.4);
+    rectDrawerShade->hide();
+    connect(rectDrawerShade, &TAsRectangle::Clicked, this, &TMainForm::CloseDrawer);
+
+    rectDrawer = NewRectangle(this, QStringLiteral("rectDrawer"), kWhite, 2);
+    rectDrawer->hide();
+    auto* column = new QVBoxLayout(rectDrawer);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(6);
+
+    auto* banner = new QLabel(rectDrawer);
+    banner->setObjectName(QStringLiteral("imgDrawerBanner"));
+    // The banner is a photograph-like picture: kept as drawn.
+    banner->setProperty("tag", 1);
+    banner->setPixmap(DrawerBanner(QSize(kDrawerWidth, kBannerHeight)));
+    banner->setFixedHeight(kBannerHeight);
+    auto* bannerColumn = new QVBoxLayout(banner);
+    bannerColumn->setContentsMargins(14, 14, 14, 10);
+    auto* profile = new QLabel(banner);
+    profile->setObjectName(QStringLiteral("imgProfile"));
+    profile->setProperty("tag", 1);
+    profile->setPixmap(TitleBarImage(TTitleImage::tiProfile));
+    bannerColumn->addWidget(profile);
+    bannerColumn->addStretch(1);
+    bannerColumn->addWidget(
+        NewCaption(banner, QStringLiteral("lblDrawerCaption"), QStringLiteral("Stikora"), 14));
+    bannerColumn->addWidget(NewCaption(banner, QStringLiteral("lblDrawerSubCaption"),
+                                       QStringLiteral("Labels for every shelf"), 9));
+    column->addWidget(banner);
+
+    btnSettings = NewButton(rectDrawer, QStringLiteral("btnSettings"), QStringLiteral("Settings"));
+    btnGetTemplates =
+        NewButton(rectDrawer, QStringLiteral("btnGetTemplates"), QStringLiteral("Get Templates"));
+    btnPutTemplates = NewButton(rectDrawer, QStringLiteral("btnPutTemplates"),
+                                QStringLiteral("Publish Templates"));
+    Button1 = NewButton(rectDrawer, QStringLiteral("Button1"), QStringLiteral("Feed Test"));
+    btnUpdate = NewButton(rectDrawer, QStringLiteral("btnUpdate"), QStringLiteral("Version"));
+    btnGetTemplates->hide();
+    Button1->hide();
+    for (QPushButton* button : {btnSettings, btnGetTemplates, btnPutTemplates}) {
+        column->addWidget(button);
+        button->setParent(rectDrawer);
+    }
+    column->addStretch(1);
+    column->addWidget(Button1);
+    column->addWidget(btnUpdate);
+    for (QWidget* button : {btnSettings, btnGetTemplates, btnPutTemplates, Button1, btnUpdate})
+        column->setAlignment(button, Qt::AlignHCenter);
+    for (QPushButton* button : {btnSettings, btnGetTemplates, btnPutTemplates, Button1, btnUpdate})
+        button->setFixedWidth(kDrawerWidth - 24);
+
+    connect(btnSettings, &QPushButton::clicked, this, &TMainForm::ShowSettings);
+    connect(btnPutTemplates, &QPushButton::clicked, this, [this] {
+        CloseDrawer();
+        NotAvailableYet(QStringLiteral("Publish Templates"));
+    });
+    connect(btnGetTemplates, &QPushButton::clicked, this, [this] {
+        CloseDrawer();
+        NotAvailableYet(QStringLiteral("Get Templates"));
+    });
+    connect(btnUpdate, &QPushButton::clicked, this, [this] {
+        CloseDrawer();
+        NotAvailableYet(QStringLiteral("Version"));
+    });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { NotAvailableYet(QStringLiteral("Feed Test")); });
+    PlaceDrawer();
+}
+
+void TMainForm::PlaceDrawer() {
+    rectDrawerEdge->setGeometry(0, 0, kDrawerEdgeWidth, height());
+    rectDrawerShade->setGeometry(rect());
+    rectDrawer->resize(kDrawerWidth, height());
+    if (!rectDrawer->isVisible())
+        rectDrawer->move(-kDrawerWidth, 0);
+    rectDrawerEdge->raise();
+    rectDrawerShade->raise();
+    rectDrawer->raise();
+}
+
+void TMainForm::OpenDrawer() {
+    PlaceDrawer();
+    rectDrawerShade->show();
+    rectDrawer->show();
+    rectDrawerShade->raise();
+    rectDrawer->raise();
+    auto* slide = new QPropertyAnimation(rectDrawer, "pos", rectDrawer);
+    slide->setDuration(kDrawerSlideMs);
+    slide->setStartValue(QPoint(-kDrawerWidth, 0));
+    slide->setEndValue(QPoint(0, 0));
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TMainForm::CloseDrawer() {
+    rectDrawerShade->hide();
+    rectDrawer->hide();
+    rectDrawer->move(-kDrawerWidth, 0);
+}
+
+void TMainForm::NotAvailableYet(const QString& what) {
+    TAsDialog::ShowMessage(what + QStringLiteral(" is not available yet"));
+}
+
+void TMainForm::ShowSettings() {
+    CloseDrawer();
+    QPointer<TMainForm> self(this);
+    AppSettings().Show([self](bool accepted) {
+        if (!accepted || !self)
+            return;
+        TAsDialog::Color = AppSettings().ThemeColor();
+        ThemeParam().color = AppSettings().ThemeColor();
+        ThemeParam().FontSize = AppSettings().FontSize();
+        ApplyTheme(self, ThemeParam());
+    });
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    TAsDialog::ApplicationWindow = this;
+    ApplyTheme(this, ThemeParam());
+    if (!FBluetoothEnabled) {
+        FBluetoothEnabled = true;
+        FBluetooth->EnableAccess();
+    }
+    // A store that cannot be opened leaves both lists empty; it reports the cause itself.
+    try {
+        FStore->TemplatesTable();
+        LoadTemplates();
+        LoadPrinters();
+    } catch (const std::exception&) {
+        lvTemplates->clear();
+        cmbPrinter->clear();
+    }
+    btnUpdate->hide();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        QCoreApplication::quit();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F5) {
+        RefreshAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceDrawer();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rectDrawerEdge) {
+        // A swipe from the window edge opens the drawer.
+        if (event->type() == QEvent::MouseButtonPress)
+            FEdgePressAt = static_cast<QMouseEvent*>(event)->position().toPoint();
+        else if (event->type() == QEvent::MouseMove &&
+                 static_cast<QMouseEvent*>(event)->position().x() - FEdgePressAt.x() >
+                     kDrawerEdgeWidth / 2)
+            OpenDrawer();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::MouseButtonRelease ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return QWidget::eventFilter(watched, event);
+    if (watched == imgMenu)
+        OpenDrawer();
+    else if (watched == imgSync)
+        RefreshAll();
+    else if (watched == imgClose)
+        close();
+    else
+        return QWidget::eventFilter(watched, event);
+    return true;
 }

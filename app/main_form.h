@@ -1,11 +1,102 @@
 #pragma once
 
+#include <QList>
+#include <QPixmap>
 #include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QScrollArea;
+class TAsRectangle;
+class TBluetoothManager;
+class TDatabaseModule;
+
+// The role a template entry keeps its tag in: the 1-based record number of its row in
+// the template table when the list was filled.
+constexpr int TemplateRecNoRole = Qt::UserRole + 2;
 
 // The window the operator works in after start-up: the printer choice, the template
-// list and the dialogs that create, edit, delete and print templates.
+// list and the dialogs that create, edit, delete and print templates. Closing it ends the
+// program.
 class TMainForm : public QWidget {
     Q_OBJECT
 public:
+    // Over the platform's Bluetooth and the template store beside the program.
     explicit TMainForm(QWidget* parent = nullptr);
+    TMainForm(std::shared_ptr<TBluetoothManager> bluetooth, std::unique_ptr<TDatabaseModule> store,
+              QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    TDatabaseModule& Store() const { return *FStore; }
+    // The image list "OtherImages".
+    const QList<QPixmap>& OtherImages() const;
+
+    // Refills the template list from the template table, reopened.
+    void LoadTemplates();
+    // Refills cmbPrinter with the printers a printer index addresses and selects the
+    // saved one.
+    void LoadPrinters();
+    void RefreshAll();
+    // The menu of the selected template entry; nothing without a selection.
+    void ShowItemMenu();
+    void OpenDrawer();
+    void CloseDrawer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateTitleBar(QWidget* parent);
+    void CreateContent(QWidget* parent);
+    void CreateDrawer();
+    QWidget* CreatePanel(QWidget* parent, const QString& name, const QString& header,
+                         QWidget* body);
+    void PlaceDrawer();
+
+    void AppendTemplateEntry(int recNo, const QString& name, const QString& detail, bool barcode);
+    void ConfirmDelete(int recNo);
+    void EditRecord(int recNo);
+    void PrinterChosen(int index);
+    void ShowSettings();
+    void NotAvailableYet(const QString& what);
+
+    std::shared_ptr<TBluetoothManager> FBluetooth;
+    std::unique_ptr<TDatabaseModule> FStore;
+    bool FBluetoothEnabled = false;
+    QPoint FEdgePressAt;
+
+    TAsRectangle* rectTopStrip = nullptr;
+    TAsRectangle* rectTitleBar = nullptr;
+    QLabel* imgMenu = nullptr;
+    QLabel* lblTitle = nullptr;
+    QLabel* imgSync = nullptr;
+    QLabel* imgClose = nullptr;
+    QScrollArea* sbContent = nullptr;
+    QComboBox* cmbPrinter = nullptr;
+    QListWidget* lvTemplates = nullptr;
+    TAsRectangle* rectToolStrip = nullptr;
+    QPushButton* btnNewTemplate = nullptr;
+    TAsRectangle* rectBottomStrip = nullptr;
+    QWidget* rectDrawerEdge = nullptr;
+    TAsRectangle* rectDrawerShade = nullptr;
+    TAsRectangle* rectDrawer = nullptr;
+    QPushButton* btnSettings = nullptr;
+    QPushButton* btnGetTemplates = nullptr;
+    QPushButton* btnPutTemplates = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* btnUpdate = nullptr;
 };
+
+// A template's size as the list shows it: width "x" height, each the shortest decimal
+// text of the number with the locale's decimal separator.
+QString TemplateSizeText(double width, double height);
+// Whether a template's field lines print a barcode (a "QR" or "Code128" line).
+bool TemplateHasBarcode(const QString& dataFields);

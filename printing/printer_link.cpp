@@ -127,11 +127,19 @@ TPrinterLink::TPrinterLink(TBluetoothManager& bluetooth, const QString& networkP
     : FBluetooth(bluetooth), FNetworkPrinters(ParseNetworkPrinters(networkPrinters)),
       FReceiveTimeoutMs(receiveTimeoutMs), FDrainPauseMs(drainPauseMs) {}
 
+QList<TPrinterChoice> TPrinterLink::Printers() {
+    QList<TPrinterChoice> printers;
+    const bool adapterOn = FBluetooth.AdapterConnected();
+    for (const TPairedDevice& device : FBluetooth.PairedDevices())
+        printers.append({device.Name, device.Address, true, adapterOn});
+    for (const TNetworkPrinter& printer : FNetworkPrinters)
+        printers.append({printer.Name, printer.Uri, false, true});
+    return printers;
+}
+
 QStringList TPrinterLink::PrinterNames() {
     QStringList names;
-    for (const TPairedDevice& device : FBluetooth.PairedDevices())
-        names << device.Name;
-    for (const TNetworkPrinter& printer : FNetworkPrinters)
+    for (const TPrinterChoice& printer : Printers())
         names << printer.Name;
     return names;
 }

@@ -16,6 +16,16 @@ struct TNetworkPrinter {
 };
 
 QList<TNetworkPrinter> ParseNetworkPrinters(const QString& setting);
+
+// One printer a printer index addresses: a paired Bluetooth device (Address its device
+// address) or a network printer (Address its uri).
+struct TPrinterChoice {
+    QString Name;
+    QString Address;
+    bool Bluetooth = false;
+    // False for a paired device while Bluetooth is off: printing on it fails.
+    bool Available = true;
+};
 // A socket for a tcp:// or serial:// address; throws for any other.
 std::unique_ptr<TPrinterSocket> CreateNetworkSocket(const QString& uri);
 
@@ -36,7 +46,9 @@ public:
     TPrinterLink(TBluetoothManager& bluetooth, const QString& networkPrinters,
                  int receiveTimeoutMs = ReceiveTimeoutMs, int drainPauseMs = DrainPauseMs);
 
-    // The names of the printers the indexes address.
+    // The printers the indexes address, in index order.
+    QList<TPrinterChoice> Printers();
+    // Their names.
     QStringList PrinterNames();
 
     // commandType: 0 ESC/POS, 1 TSPL, 2 CPCL; any other sends nothing (the drain still

@@ -1,0 +1,41 @@
+// The printer choice: the printers a printer index addresses, and the saved selection.
+#include "main_form.h"
+
+#include "dialogs/as_dialog.h"
+#include "printing/printer_link.h"
+#include "settings/app_settings.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+void TMainForm::LoadPrinters() {
+    // Filling is not a choice of the user: nothing is saved on the way.
+    const QSignalBlocker blocker(cmbPrinter);
+    cmbPrinter->clear();
+    // The link's own list, so that the item index is the index printing goes to.
+    TPrinterLink link(*FBluetooth, AppSettings().NetworkPrinters());
+    QFont font = cmbPrinter->font();
+    font.setBold(true);
+    font.setPointSize(AppSettings().FontSize());
+    for (const TPrinterChoice& printer : link.Printers()) {
+        const QString text =
+            printer.Available ? printer.Name : printer.Name + QStringLiteral(" (Bluetooth is off)");
+        cmbPrinter->addItem(text, printer.Address);
+        const int index = cmbPrinter->count() - 1;
+        cmbPrinter->setItemData(index, font, Qt::FontRole);
+        cmbPrinter->setItemData(index, int(Qt::AlignCenter), Qt::TextAlignmentRole);
+        if (!printer.Available)
+            cmbPrinter->setItemData(index, QColor(Qt::gray), Qt::ForegroundRole);
+    }
+    const int selected = AppSettings().SelectedPrinter();
+    cmbPrinter->setCurrentIndex(selected >= 0 && selected < cmbPrinter->count() ? selected : -1);
+}
+
+void TMainForm::PrinterChosen(int index) {
+    AppSettings().SetSelectedPrinter(index);
+    try {
+        AppSettings().Save();
+    } catch (...) {
+        TAsDialog::ShowErrorLater(std::current_exception());
+    }
+}

@@ -1,0 +1,156 @@
+// The template list: filling it from the template table and what its entries do.
+#include "main_form.h"
+
+#include "main_form_images.h"
+
+#include "dialogs/as_dialog.h"
+#include "dialogs/as_menu_params.h"
+#include "settings/list_view_utilities.h"
+#include "templates/database_module.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPointer>
+#include <QToolButton>
+
+namespace {
+constexpr int kEntryHeight = 60;
+constexpr QRgb kDeleteTint = 0xFFFA8072;
+
+// Runs `action` on `form` if it still exists, showing whatever it throws.
+template <typename F> TAsProc Guarded(TMainForm* form, F action) {
+    return [self = QPointer<TMainForm>(form), action] {
+        if (!self)
+            return;
+        try {
+            action(*self);
+        } catch (...) {
+            TAsDialog::ShowErrorLater(std::current_exception());
+        }
+    };
+}
+} // namespace
+
+QString TemplateSizeText(double width, double height) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const auto text = [&](double value) {
+        return locale.toString(value, 'f', QLocale::FloatingPointShortest);
+    };
+    return text(width) + QLatin1Char('x') + text(height);
+}
+
+bool TemplateHasBarcode(const QString& dataFields) {
+    return dataFields.contains(QLatin1String("QR")) ||
+           dataFields.contains(QLatin1String("Code128"));
+}
+
+void TMainForm::LoadTemplates() {
+    lvTemplates->clear();
+    TSqlTableDataSet& table = FStore->TemplatesTable();
+    table.Close();
+    FStore->TemplatesTable();
+    int recNo = 0;
+    for (table.First(); !table.Eof(); table.Next())
+        AppendTemplateEntry(
+            ++recNo, table.FieldByName(QStringLiteral("Name")).AsString(),
+            TemplateSizeText(table.FieldByName(QStringLiteral("Width")).AsFloat(),
+                             table.FieldByName(QStringLiteral("Height")).AsFloat()),
+            TemplateHasBarcode(table.FieldByName(QStringLiteral("DataFields")).AsString()));
+}
+
+void TMainForm::AppendTemplateEntry(int recNo, const QString& name, const QString& detail,
+                                    bool barcode) {
+    auto* item = new QListWidgetItem(name, lvTemplates);
+    item->setData(ListItemDetailRole, detail);
+    item->setData(TemplateRecNoRole, recNo);
+    item->setIcon(QIcon(OtherImages().at(barcode ? miBarcode : miLabelItem)));
+    item->setSizeHint(QSize(0, kEntryHeight));
+
+    // The detail and the entry's button sit at the right, over the entry's own drawing.
+    auto* accessory = new QWidget;
+    accessory->setObjectName(QStringLiteral("lytEntry"));
+    accessory->setProperty("tag", recNo);
+    auto* row = new QHBoxLayout(accessory);
+    row->setContentsMargins(0, 0, 6, 0);
+    row->addStretch(1);
+    auto* size = new QLabel(detail, accessory);
+    size->setObjectName(QStringLiteral("lblDetail"));
+    QPalette palette = size->palette();
+    palette.setColor(QPalette::WindowText, lvTemplates->palette().color(QPalette::Text));
+    size->setPalette(palette);
+    row->addWidget(size);
+    auto* more = new QToolButton(accessory);
+    more->setObjectName(QStringLiteral("btnEntry"));
+    more->setText(QStringLiteral("..."));
+    more->setProperty("tag", recNo);
+    row->addWidget(more);
+    connect(more, &QToolButton::clicked, this, [this, recNo] {
+        try {
+            EditRecord(recNo);
+        } catch (...) {
+            TAsDialog::ShowErrorLater(std::current_exception());
+        }
+    });
+    lvTemplates->setItemWidget(item, accessory);
+}
+
+void TMainForm::RefreshAll() {
+    // Replacing the local templates by the service's comes with template publishing.
+    LoadPrinters();
+    LoadTemplates();
+}
+
+void TMainForm::ShowItemMenu() {
+    QListWidgetItem* item = lvTemplates->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    const int recNo = item->data(TemplateRecNoRole).toInt();
+    auto* menu = new TAsMenuParams;
+    menu->AutoDispose = true;
+    menu->Images = &OtherImages();
+    const auto add = [menu](const QString& name, int image, TAsProc action) {
+        TAsMenuParam& entry = menu->Add();
+        entry.Name = name;
+        entry.ImageIndex = image;
+        entry.Style = TAsButtonStyle::bsLine;
+        entry.OnClick = std::move(action);
+        return &entry;
+    };
+    add(QStringLiteral("Generate Label"), miStikora, Guarded(this, [](TMainForm& form) {
+            form.NotAvailableYet(QStringLiteral("Generate Label"));
+        }));
+    add(QStringLiteral("Edit"), miChangeSize,
+        Guarded(this, [](TMainForm& form) { form.NotAvailableYet(QStringLiteral("Edit")); }));
+    add(QStringLiteral("Delete"), miCancel,
+        Guarded(this, [recNo](TMainForm& form) { form.ConfirmDelete(recNo); }))
+        ->TintColor = kDeleteTint;
+    TAsDialog::ShowMenu(item->text(), menu, {});
+}
+
+void TMainForm::ConfirmDelete(int recNo) {
+    TAsDialog::ShowDialog(QStringLiteral("Delete selected template"),
+                          [self = QPointer<TMainForm>(this), recNo](TModalResult result) {
+                              if (!self || result != mrOk)
+                                  return;
+                              TSqlTableDataSet& table = self->FStore->TemplatesTable();
+                              table.SetRecNo(recNo);
+                              table.Delete();
+                              self->LoadTemplates();
+                          });
+}
+
+void TMainForm::EditRecord(int recNo) {
+    TSqlTableDataSet& table = FStore->TemplatesTable();
+    QPointer<TSqlTableDataSet> edited(&table);
+    TAsDialog::InputQueryData(&table, recNo, [edited](bool accepted) {
+        if (!edited || !edited->Active())
+            return;
+        if (accepted)
+            edited->Post();
+        else if (edited->State() != TDataSetState::dsBrowse)
+            edited->Cancel();
+    });
+}

@@ -1,0 +1,394 @@
+// The main window driven by object name over a real template file in a temporary folder;
+// Bluetooth is the one faked seam.
+
+#include "../support/template_store.h"
+
+#include "app/main_form.h"
+#include "dialogs/as_dialog.h"
+#include "dialogs/controls/as_button.h"
+#include "platform/bluetooth_manager.h"
+#include "platform/fixed_folders.h"
+#include "settings/app_settings.h"
+#include "settings/list_view_utilities.h"
+#include "settings/simple_theme_param.h"
+#include "templates/database_module.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class TFakeBluetooth : public TBluetoothManager {
+public:
+    bool AdapterOn = true;
+    QList<TPairedDevice> Paired;
+    bool AdapterConnected() const override { return AdapterOn; }
+    QList<TPairedDevice> PairedDevices() const override { return Paired; }
+    std::unique_ptr<TPrinterSocket> CreateRfcommSocket(const TPairedDevice&,
+                                                       const QString&) override {
+        return nullptr;
+    }
+};
+
+// The Name column of every row of the store file, in ID order, read over a connection
+// of its own.
+QStringList StoredNames(const QString& path) {
+    QStringList names;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(QStringLiteral("SELECT Name FROM Templates ORDER BY ID"), db);
+        while (query.next())
+            names << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return names;
+}
+
+// The record editor's box for the Name column (the table's second field).
+QPlainTextEdit* NameBox(TInternalAsDialogForm* editor) {
+    QWidget* frame = editor->findChild<QWidget*>(QStringLiteral("ctlQFrame1"));
+    return frame ? frame->findChild<QPlainTextEdit*>() : nullptr;
+}
+
+QImage Picture(const QIcon& icon) {
+    return icon.pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void namedControls();
+    void entries_data();
+    void entries();
+    void deletingTheSecondOfThreeRenumbersTheRest();
+    void recordEditor_data();
+    void recordEditor();
+    void printers_data();
+    void printers();
+    void choosingAPrinterIsSaved();
+    void refresh_data();
+    void refresh();
+    void closeImageClosesTheWindow();
+
+private:
+    void Show(const std::vector<QVariantList>& templates);
+    template <typename T = QWidget> T* Control(const QString& name) const {
+        return FForm->findChild<T*>(name);
+    }
+    QListWidget* List() const { return Control<QListWidget>(QStringLiteral("lvTemplates")); }
+    // The newest dialog over the window of the given kind, once it is showing.
+    TInternalAsDialogForm* Host(TAsDialogType kind) const;
+    void Click(QWidget* widget) const;
+    void ClickEntryButton(int row) const;
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    QString FStorePath;
+    std::shared_ptr<TFakeBluetooth> FBluetooth;
+    std::unique_ptr<TMainForm> FForm;
+};
+
+void TestMainForm::init() {
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    InstallAppSettings(
+        std::make_unique<TAppSettings>(std::make_shared<TFixedFolders>(FDir->path()), nullptr))
+        .Load();
+    ThemeParam() = TSimpleThemeParam();
+    FBluetooth = std::make_shared<TFakeBluetooth>();
+}
+
+void TestMainForm::cleanup() {
+    FForm.reset();
+    FDir.reset();
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestMainForm::Show(const std::vector<QVariantList>& templates) {
+    FStorePath = MakeStore(*FDir, templates);
+    FForm = std::make_unique<TMainForm>(FBluetooth, std::make_unique<TDatabaseModule>(FStorePath));
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+}
+
+TInternalAsDialogForm* TestMainForm::Host(TAsDialogType kind) const {
+    TInternalAsDialogForm* found = nullptr;
+    for (TInternalAsDialogForm* host : FForm->findChildren<TInternalAsDialogForm*>())
+        if (host->DialogType() == kind && host->isVisible())
+            found = host;
+    return found;
+}
+
+void TestMainForm::Click(QWidget* widget) const {
+    QVERIFY(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void TestMainForm::ClickEntryButton(int row) const {
+    QWidget* accessory = List()->itemWidget(List()->item(row));
+    QVERIFY(accessory);
+    Click(accessory->findChild<QToolButton*>(QStringLiteral("btnEntry")));
+}
+
+void TestMainForm::namedControls() {
+    Show({});
+    for (const char* name : {"rectTopStrip", "rectTitleBar", "imgMenu", "imgSync", "imgClose",
+                             "sbContent", "cmbPrinter", "lvTemplates", "rectToolStrip",
+                             "btnNewTemplate", "rectBottomStrip", "rectDrawer", "btnSettings",
+                             "btnGetTemplates", "btnPutTemplates", "Button1", "btnUpdate"})
+        QVERIFY2(Control(QLatin1String(name)), name);
+    QCOMPARE(Control<QLabel>(QStringLiteral("lblAppTitle"))->text(), QStringLiteral("Stikora"));
+    QCOMPARE(Control<QLabel>(QStringLiteral("lblAppTitle"))->font().pointSize(), 16);
+    QCOMPARE(Control<QPushButton>(QStringLiteral("btnNewTemplate"))->text(),
+             QStringLiteral("New Template"));
+    // Hidden from the start, and "Version" once the window is shown.
+    for (const char* name : {"btnGetTemplates", "Button1", "btnUpdate"})
+        QVERIFY2(!Control(QLatin1String(name))->isVisibleTo(FForm.get()), name);
+    QCOMPARE(FForm->OtherImages().size(), 7);
+    for (const QPixmap& image : FForm->OtherImages())
+        QCOMPARE(image.size(), QSize(48, 48));
+
+    // The menu image opens the drawer; Settings closes it first.
+    QVERIFY(!Control(QStringLiteral("rectDrawer"))->isVisible());
+    Click(Control(QStringLiteral("imgMenu")));
+    QTRY_VERIFY(Control(QStringLiteral("rectDrawer"))->isVisible());
+    const QString shots = qEnvironmentVariable("STIKORA_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QTRY_COMPARE(Control(QStringLiteral("rectDrawer"))->pos(), QPoint(0, 0));
+        FForm->grab().save(shots + QStringLiteral("/main-drawer.png"));
+    }
+    Click(Control(QStringLiteral("rectDrawerShade")));
+    QTRY_VERIFY(!Control(QStringLiteral("rectDrawer"))->isVisible());
+}
+
+void TestMainForm::entries_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("image");
+
+    QTest::newRow("plain lines") << "en_US" << 50.0 << 25.0
+                                 << "No,10,CENTER,NORMAL,NONE\nPrice,12,LEFT,THIN,NONE"
+                                 << "50x25" << 5;
+    QTest::newRow("QR code line") << "en_US" << 450.0 << 350.0 << "No,10,CENTER,NORMAL,QRCode"
+                                  << "450x350" << 6;
+    QTest::newRow("Code 128 line") << "en_US" << 58.5 << 40.0 << "No,10,CENTER,NORMAL,Code128"
+                                   << "58.5x40" << 6;
+    QTest::newRow("comma locale, no grouping") << "de_DE" << 1200.25 << 0.1 << "No,10"
+                                               << "1200,25x0,1" << 5;
+    QTest::newRow("case matters") << "en_US" << 50.0 << 25.0 << "qrcode,10,CENTER,NORMAL,code128"
+                                  << "50x25" << 5;
+}
+
+void TestMainForm::entries() {
+    QFETCH(QString, locale);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(QString, fields);
+    QFETCH(QString, detail);
+    QFETCH(int, image);
+    QLocale::setDefault(QLocale(locale));
+    Show({Template(4, QStringLiteral("Other"), 10, 10, QStringLiteral("No,10")),
+          Template(9, QStringLiteral("Shelf"), height, width, fields)});
+
+    QCOMPARE(List()->count(), 2);
+    QListWidgetItem* entry = List()->item(1);
+    QCOMPARE(entry->text(), QStringLiteral("Shelf"));
+    QCOMPARE(entry->data(ListItemDetailRole).toString(), detail);
+    QCOMPARE(entry->data(TemplateRecNoRole).toInt(), 2);
+    QCOMPARE(Picture(entry->icon()),
+             FForm->OtherImages().at(image).toImage().convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(List()->visualItemRect(entry).height(), 60);
+    QWidget* accessory = List()->itemWidget(entry);
+    QVERIFY(accessory);
+    QCOMPARE(accessory->findChild<QToolButton*>(QStringLiteral("btnEntry"))->text(),
+             QStringLiteral("..."));
+    QCOMPARE(accessory->findChild<QLabel*>(QStringLiteral("lblDetail"))->text(), detail);
+}
+
+void TestMainForm::deletingTheSecondOfThreeRenumbersTheRest() {
+    Show({Template(1, QStringLiteral("First"), 10, 10, QStringLiteral("No,10")),
+          Template(2, QStringLiteral("Second"), 10, 10, QStringLiteral("No,10")),
+          Template(3, QStringLiteral("Third"), 10, 10, QStringLiteral("No,10"))});
+    QListWidgetItem* second = List()->item(1);
+    const QPoint at = List()->visualItemRect(second).topLeft() + QPoint(80, 20);
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, at);
+
+    QTRY_VERIFY(Host(TAsDialogType::dtMenu));
+    TInternalAsDialogForm* menu = Host(TAsDialogType::dtMenu);
+    QCOMPARE(menu->lblTitle->text(), QStringLiteral("Second"));
+    QStringList entries;
+    for (int i = 0; i < 3; ++i)
+        entries << menu->sbInputControls->widget()
+                       ->findChild<TAsButton*>(QStringLiteral("btnMenuEntry%1").arg(i))
+                       ->Text();
+    QCOMPARE(entries, (QStringList{"Generate Label", "Edit", "Delete"}));
+    Click(menu->sbInputControls->widget()->findChild<TAsButton*>(QStringLiteral("btnMenuEntry2")));
+
+    QTRY_VERIFY(Host(TAsDialogType::dtDialog));
+    QCOMPARE(Host(TAsDialogType::dtDialog)->lblMessage->text(),
+             QStringLiteral("Delete selected template"));
+    Click(Host(TAsDialogType::dtDialog)->btnOK);
+    QTRY_COMPARE(List()->count(), 2);
+    QCOMPARE(StoredNames(FStorePath), (QStringList{"First", "Third"}));
+    QCOMPARE(List()->item(1)->text(), QStringLiteral("Third"));
+    QCOMPARE(List()->item(0)->data(TemplateRecNoRole).toInt(), 1);
+    QCOMPARE(List()->item(1)->data(TemplateRecNoRole).toInt(), 2);
+
+    // The second entry now stands for the former third row.
+    QTRY_VERIFY(!Host(TAsDialogType::dtDialog));
+    ClickEntryButton(1);
+    QTRY_VERIFY(Host(TAsDialogType::dtInputQuery));
+    QPlainTextEdit* name = NameBox(Host(TAsDialogType::dtInputQuery));
+    QVERIFY(name);
+    QCOMPARE(name->toPlainText(), QStringLiteral("Third"));
+    name->setPlainText(QStringLiteral("Third, renamed"));
+    Click(Host(TAsDialogType::dtInputQuery)->btnOK);
+    QTRY_COMPARE(StoredNames(FStorePath), (QStringList{"First", "Third, renamed"}));
+}
+
+void TestMainForm::recordEditor_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("OK posts") << true << QStringList{"Small", "Large, edited"};
+    QTest::newRow("Cancel keeps") << false << QStringList{"Small", "Large"};
+}
+
+void TestMainForm::recordEditor() {
+    QFETCH(bool, accept);
+    QFETCH(QStringList, stored);
+    Show({Template(1, QStringLiteral("Small"), 10, 10, QStringLiteral("No,10")),
+          Template(2, QStringLiteral("Large"), 10, 10, QStringLiteral("No,10"))});
+    ClickEntryButton(1);
+    QTRY_VERIFY(Host(TAsDialogType::dtInputQuery));
+    TInternalAsDialogForm* editor = Host(TAsDialogType::dtInputQuery);
+    QCOMPARE(editor->btnOK->Text(), QStringLiteral("OK"));
+    QCOMPARE(editor->btnCancel->Text(), QStringLiteral("Cancel"));
+    QVERIFY(NameBox(editor));
+    NameBox(editor)->setPlainText(QStringLiteral("Large, edited"));
+    Click(accept ? editor->btnOK : editor->btnCancel);
+    QTRY_VERIFY(!Host(TAsDialogType::dtInputQuery));
+    QCOMPARE(StoredNames(FStorePath), stored);
+    // The list is not reloaded.
+    QCOMPARE(List()->item(1)->text(), QStringLiteral("Large"));
+    QCOMPARE(FForm->Store().TemplatesTable().State(), TDataSetState::dsBrowse);
+}
+
+void TestMainForm::printers_data() {
+    QTest::addColumn<bool>("adapterOn");
+    QTest::addColumn<QString>("networkPrinters");
+    QTest::addColumn<int>("saved");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("selected");
+
+    QTest::newRow("paired, then network, in link order")
+        << true << "Shelf|tcp://127.0.0.1:9100;Back room|serial:///dev/ttyUSB0" << 2
+        << QStringList{"Pocket", "Desk", "Shelf", "Back room"} << 2;
+    QTest::newRow("Bluetooth off: paired shown unavailable, indexes kept")
+        << false << "Shelf|tcp://127.0.0.1:9100" << 2
+        << QStringList{"Pocket (Bluetooth is off)", "Desk (Bluetooth is off)", "Shelf"} << 2;
+    QTest::newRow("nothing saved") << true << "" << -1 << QStringList{"Pocket", "Desk"} << -1;
+    QTest::newRow("saved printer gone") << true << "" << 5 << QStringList{"Pocket", "Desk"} << -1;
+}
+
+void TestMainForm::printers() {
+    QFETCH(bool, adapterOn);
+    QFETCH(QString, networkPrinters);
+    QFETCH(int, saved);
+    QFETCH(QStringList, shown);
+    QFETCH(int, selected);
+    FBluetooth->AdapterOn = adapterOn;
+    // Listed by the platform in this order, not by name.
+    FBluetooth->Paired = {{QStringLiteral("Pocket"), QStringLiteral("00:11:22:33:44:55")},
+                          {QStringLiteral("Desk"), QStringLiteral("00:11:22:33:44:00")}};
+    AppSettings().SetNetworkPrinters(networkPrinters);
+    AppSettings().SetSelectedPrinter(saved);
+    Show({});
+
+    auto* combo = Control<QComboBox>(QStringLiteral("cmbPrinter"));
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    QCOMPARE(texts, shown);
+    QCOMPARE(combo->currentIndex(), selected);
+    QCOMPARE(combo->itemData(0).toString(), QStringLiteral("00:11:22:33:44:55"));
+    QVERIFY(combo->itemData(0, Qt::FontRole).value<QFont>().bold());
+    // Filling the list chose nothing: the saved selection is untouched.
+    QCOMPARE(AppSettings().SelectedPrinter(), saved);
+}
+
+void TestMainForm::choosingAPrinterIsSaved() {
+    FBluetooth->Paired = {{QStringLiteral("Pocket"), QStringLiteral("00:11:22:33:44:55")}};
+    AppSettings().SetNetworkPrinters(QStringLiteral("Shelf|tcp://127.0.0.1:9100"));
+    AppSettings().Save();
+    Show({});
+    Control<QComboBox>(QStringLiteral("cmbPrinter"))->setCurrentIndex(1);
+
+    TAppSettings reread(std::make_shared<TFixedFolders>(FDir->path()), nullptr);
+    reread.Load();
+    QCOMPARE(reread.SelectedPrinter(), 1);
+}
+
+void TestMainForm::refresh_data() {
+    QTest::addColumn<bool>("key");
+    QTest::newRow("F5") << true;
+    QTest::newRow("sync image") << false;
+}
+
+void TestMainForm::refresh() {
+    QFETCH(bool, key);
+    Show({Template(1, QStringLiteral("Small"), 10, 10, QStringLiteral("No,10"))});
+    QCOMPARE(List()->count(), 1);
+    QCOMPARE(Control<QComboBox>(QStringLiteral("cmbPrinter"))->count(), 0);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("add"));
+        db.setDatabaseName(FStorePath);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(
+            QStringLiteral("INSERT INTO Templates (Name, Height, Width, FontSize, DataFields) "
+                           "VALUES ('Added', 20, 30, 10, 'No,10,CENTER,NORMAL,QRCode')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("add"));
+    FBluetooth->Paired = {{QStringLiteral("Pocket"), QStringLiteral("00:11:22:33:44:55")}};
+
+    if (key)
+        QTest::keyClick(FForm.get(), Qt::Key_F5);
+    else
+        Click(Control(QStringLiteral("imgSync")));
+    QTRY_COMPARE(List()->count(), 2);
+    QCOMPARE(List()->item(1)->text(), QStringLiteral("Added"));
+    QCOMPARE(List()->item(1)->data(ListItemDetailRole).toString(), QStringLiteral("30x20"));
+    QCOMPARE(Control<QComboBox>(QStringLiteral("cmbPrinter"))->count(), 1);
+}
+
+void TestMainForm::closeImageClosesTheWindow() {
+    Show({});
+    const QString shots = qEnvironmentVariable("STIKORA_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        FForm->resize(420, 760);
+        FForm->grab().save(shots + QStringLiteral("/main-light.png"));
+    }
+    QVERIFY(FForm->isVisible());
+    Click(Control(QStringLiteral("imgClose")));
+    QTRY_VERIFY(!FForm->isVisible());
+}
+
+QTEST_MAIN(TestMainForm)
+#include "test_main_form.moc"
