@@ -151,10 +151,11 @@ void TMainForm::CreateTitleBar(QWidget* parent) {
 
 QWidget* TMainForm::CreatePanel(QWidget* parent, const QString& name, const QString& header,
                                 QWidget* body) {
-    // Tag 2: white, the dark fill in the dark look.
-    TAsRectangle* panel = NewRectangle(parent, name, kWhite, 2);
+    // A plain panel: its header takes the theme's text colour, readable in both looks.
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(name);
     auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(8, 6, 8, 8);
+    column->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(header, panel);
     title->setObjectName(QStringLiteral("lbl") + header);
     QFont font = title->font();

@@ -9,7 +9,8 @@
 
 namespace {
 constexpr int kSize = 48;
-const QColor kInk(0x30, 0x30, 0x30);
+// A mid tone: the list shows these icons on white and on the dark fill alike.
+const QColor kInk(0x60, 0x7D, 0x8B);
 const QColor kBlue(0x46, 0x82, 0xB4);
 const QColor kGreen(0x2E, 0x9D, 0x4F);
 const QColor kRed(0xD0, 0x3B, 0x3B);

@@ -79,12 +79,16 @@ void TMainForm::AppendTemplateEntry(int recNo, const QString& name, const QStrin
     auto* size = new QLabel(detail, accessory);
     size->setObjectName(QStringLiteral("lblDetail"));
     QPalette palette = size->palette();
+    // Made after the theme ran: the entry's colours follow the list's.
     palette.setColor(QPalette::WindowText, lvTemplates->palette().color(QPalette::Text));
+    palette.setColor(QPalette::ButtonText, lvTemplates->palette().color(QPalette::Text));
     size->setPalette(palette);
     row->addWidget(size);
     auto* more = new QToolButton(accessory);
     more->setObjectName(QStringLiteral("btnEntry"));
     more->setText(QStringLiteral("..."));
+    more->setAutoRaise(true);
+    more->setPalette(palette);
     more->setProperty("tag", recNo);
     row->addWidget(more);
     connect(more, &QToolButton::clicked, this, [this, recNo] {

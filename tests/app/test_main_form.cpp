@@ -11,6 +11,7 @@
 #include "settings/app_settings.h"
 #include "settings/list_view_utilities.h"
 #include "settings/simple_theme_param.h"
+#include "settings/theme.h"
 #include "templates/database_module.h"
 
 #include <QComboBox>
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void namedControls();
     void entries_data();
     void entries();
+    void itemMenuOpens_data();
+    void itemMenuOpens();
     void deletingTheSecondOfThreeRenumbersTheRest();
     void recordEditor_data();
     void recordEditor();
@@ -219,6 +222,44 @@ void TestMainForm::entries() {
     QCOMPARE(accessory->findChild<QToolButton*>(QStringLiteral("btnEntry"))->text(),
              QStringLiteral("..."));
     QCOMPARE(accessory->findChild<QLabel*>(QStringLiteral("lblDetail"))->text(), detail);
+}
+
+void TestMainForm::itemMenuOpens_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("double tap") << "double tap"
+                                << "Second";
+    QTest::newRow("Enter") << "Enter"
+                           << "Second";
+    QTest::newRow("nothing selected") << "none"
+                                      << "";
+}
+
+void TestMainForm::itemMenuOpens() {
+    QFETCH(QString, how);
+    QFETCH(QString, title);
+    Show({Template(1, QStringLiteral("First"), 10, 10, QStringLiteral("No,10")),
+          Template(2, QStringLiteral("Second"), 10, 10, QStringLiteral("No,10"))});
+    const QPoint at = List()->visualItemRect(List()->item(1)).topLeft() + QPoint(80, 20);
+    if (how == QLatin1String("double tap")) {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, at);
+    } else if (how == QLatin1String("Enter")) {
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+        List()->setFocus();
+        List()->setCurrentRow(1);
+        QTest::keyClick(List(), Qt::Key_Return);
+    } else {
+        List()->setCurrentItem(nullptr);
+        FForm->ShowItemMenu();
+    }
+    if (title.isEmpty()) {
+        QVERIFY(FForm->findChildren<TInternalAsDialogForm*>().isEmpty());
+        return;
+    }
+    QTRY_VERIFY(Host(TAsDialogType::dtMenu));
+    QCOMPARE(Host(TAsDialogType::dtMenu)->lblTitle->text(), title);
 }
 
 void TestMainForm::deletingTheSecondOfThreeRenumbersTheRest() {
@@ -379,11 +420,19 @@ void TestMainForm::refresh() {
 }
 
 void TestMainForm::closeImageClosesTheWindow() {
-    Show({});
+    FBluetooth->Paired = {{QStringLiteral("Pocket"), QStringLiteral("00:11:22:33:44:55")}};
+    AppSettings().SetSelectedPrinter(0);
+    Show({Template(1, QStringLiteral("Shelf label"), 350, 450, QStringLiteral("No,60")),
+          Template(2, QStringLiteral("Price tag"), 25, 50.5,
+                   QStringLiteral("Price,24,RIGHT,THIN,QRCode"))});
+    // Pictures of the window for a look by eye, light and dark, when asked for.
     const QString shots = qEnvironmentVariable("STIKORA_SCREENSHOTS");
     if (!shots.isEmpty()) {
-        FForm->resize(420, 760);
         FForm->grab().save(shots + QStringLiteral("/main-light.png"));
+        ThemeParam().DarkTheme = true;
+        ApplyTheme(FForm.get(), ThemeParam());
+        FForm->LoadTemplates();
+        FForm->grab().save(shots + QStringLiteral("/main-dark.png"));
     }
     QVERIFY(FForm->isVisible());
     Click(Control(QStringLiteral("imgClose")));
