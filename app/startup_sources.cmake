@@ -1,3 +1,5 @@
 # Start-up and the login window.
 target_sources(stikora_app PRIVATE
+  startup.h startup.cpp
+  login_form.h login_form.cpp
 )

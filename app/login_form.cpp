@@ -1,0 +1,319 @@
+#include "app/login_form.h"
+
+#include "background/download_progress_thread.h"
+#include "background/visual_process_helper.h"
+#include "dialogs/as_dialog.h"
+#include "dialogs/as_rectangle.h"
+#include "screens/as_permission_manager.h"
+#include "settings/app_settings.h"
+#include "settings/theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtMath>
+
+#include <functional>
+
+namespace {
+constexpr QRgb kDarkThemeColor = 0xFF2B3840;
+constexpr int kIconSize = 28;
+constexpr int kTitleBarHeight = 48;
+constexpr int kStripHeight = 6;
+constexpr int kCheckConfigMilliseconds = 300;
+const TAsPermissions kLoginPermissions{TAsPermission::apStorage, TAsPermission::apCamera,
+                                       TAsPermission::apBluetooth};
+
+// The dark look: dark faces, light texts.
+const char* const kDarkStyle = "QWidget { background-color: #2B3840; color: #C0C0C0; }\n"
+                               "QLineEdit { background-color: #36454F; border: 1px solid #4A5A66;"
+                               " color: #E0E0E0; }\n";
+
+// An address of nothing but blanks and control characters is no address.
+QString TrimmedOfBlanksAndControls(const QString& text) {
+    const auto blank = [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control;
+    };
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && blank(text.at(first)))
+        ++first;
+    while (last > first && blank(text.at(last - 1)))
+        --last;
+    return text.mid(first, last - first);
+}
+
+// Title bar glyphs, drawn white: the theme inverts pictures on a light theme colour.
+QPixmap NewIcon(const std::function<void(QPainter&)>& draw) {
+    QPixmap pixmap(kIconSize, kIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    draw(painter);
+    return pixmap;
+}
+
+QPixmap SettingsIcon() {
+    return NewIcon([](QPainter& painter) {
+        const QPointF centre(kIconSize / 2.0, kIconSize / 2.0);
+        for (int i = 0; i < 8; ++i) {
+            const qreal angle = qDegreesToRadians(i * 45.0);
+            const QPointF dir(qCos(angle), qSin(angle));
+            painter.drawLine(centre + dir * 8.0, centre + dir * 12.0);
+        }
+        painter.drawEllipse(centre, 8.0, 8.0);
+        painter.drawEllipse(centre, 3.5, 3.5);
+    });
+}
+
+QPixmap CloseIcon() {
+    return NewIcon([](QPainter& painter) {
+        painter.drawLine(QPointF(7, 7), QPointF(21, 21));
+        painter.drawLine(QPointF(21, 7), QPointF(7, 21));
+    });
+}
+
+QPixmap SyncIcon() {
+    return NewIcon([](QPainter& painter) {
+        const QRectF circle(5, 5, 18, 18);
+        painter.drawArc(circle, 30 * 16, 150 * 16);
+        painter.drawArc(circle, 210 * 16, 150 * 16);
+        // Arrow heads at the ends of the two arcs.
+        painter.drawPolyline(QPolygonF({QPointF(2.5, 12), QPointF(5.5, 15.5), QPointF(9, 12.5)}));
+        painter.drawPolyline(
+            QPolygonF({QPointF(25.5, 16), QPointF(22.5, 12.5), QPointF(19, 15.5)}));
+    });
+}
+
+QLabel* NewPicture(QWidget* owner, const QString& name, const QPixmap& pixmap) {
+    auto* picture = new QLabel(owner);
+    picture->setObjectName(name);
+    picture->setPixmap(pixmap);
+    picture->setFixedSize(kIconSize + 12, kIconSize + 12);
+    picture->setAlignment(Qt::AlignCenter);
+    return picture;
+}
+
+TAsRectangle* NewStrip(QWidget* owner, const QString& name, int height) {
+    auto* strip = new TAsRectangle(owner);
+    strip->setObjectName(name);
+    strip->setFixedHeight(height);
+    return strip;
+}
+} // namespace
+
+TLoginForm::TLoginForm(QWidget* parent)
+    : QWidget(parent), FStyleBook(QString::fromLatin1(kDarkStyle)) {
+    setObjectName(QStringLiteral("LoginForm"));
+    setWindowTitle(QStringLiteral("Stikora"));
+    CreateParts();
+
+    const TAppSettings& settings = AppSettings();
+    TAsDialog::FontSize = settings.FontSize();
+    TAsDialog::Color = settings.ThemeColor();
+    TAsDialog::DialogStyle = TAsDialogStyle::dsStroke;
+    TAsDialog::PressEffect = TAsPressEffect::peInnerGlow;
+    TVisualProcessHelper::FontSize = settings.FontSize();
+    TDownloadProgressThread::FontSize = settings.FontSize();
+    FPermissionMgr = std::make_unique<TAsPermissionManager>();
+}
+
+TLoginForm::~TLoginForm() = default;
+
+void TLoginForm::CreateParts() {
+    resize(400, 700);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    rectTop = NewStrip(this, QStringLiteral("rectTop"), kStripHeight);
+    layout->addWidget(rectTop);
+
+    rectTitleBar = NewStrip(this, QStringLiteral("rectTitleBar"), kTitleBarHeight);
+    auto* titleLayout = new QHBoxLayout(rectTitleBar);
+    titleLayout->setContentsMargins(8, 4, 8, 4);
+    imgSettings = NewPicture(rectTitleBar, QStringLiteral("imgSettings"), SettingsIcon());
+    imgSettings->setCursor(Qt::PointingHandCursor);
+    imgSettings->installEventFilter(this);
+    imgClose = NewPicture(rectTitleBar, QStringLiteral("imgClose"), CloseIcon());
+    imgClose->setVisible(false);
+    imgSync = NewPicture(rectTitleBar, QStringLiteral("imgSync"), SyncIcon());
+    titleLayout->addWidget(imgSettings);
+    titleLayout->addStretch();
+    titleLayout->addWidget(imgSync);
+    titleLayout->addWidget(imgClose);
+    layout->addWidget(rectTitleBar);
+
+    auto* fields = new QWidget(this);
+    fields->setObjectName(QStringLiteral("pnlFields"));
+    fields->setMaximumWidth(360);
+    auto* fieldLayout = new QVBoxLayout(fields);
+    fieldLayout->setContentsMargins(24, 24, 24, 24);
+    fieldLayout->setSpacing(6);
+    lblUsername = new QLabel(QStringLiteral("Username"), fields);
+    lblUsername->setObjectName(QStringLiteral("lblUsername"));
+    txtUsername = new QLineEdit(fields);
+    txtUsername->setObjectName(QStringLiteral("txtUsername"));
+    lblPassword = new QLabel(QStringLiteral("Password"), fields);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    txtPassword = new QLineEdit(fields);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    fieldLayout->addWidget(lblUsername);
+    fieldLayout->addWidget(txtUsername);
+    fieldLayout->addSpacing(12);
+    fieldLayout->addWidget(lblPassword);
+    fieldLayout->addWidget(txtPassword);
+    layout->addStretch(1);
+    layout->addWidget(fields, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto* buttons = new QHBoxLayout(pnlBottom);
+    buttons->setContentsMargins(24, 8, 24, 8);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlBottom);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnSave = new QPushButton(QStringLiteral("OK"), pnlBottom);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    for (QPushButton* button : {btnCancel, btnSave})
+        button->setMinimumHeight(40);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnSave);
+    layout->addWidget(pnlBottom);
+
+    rectBottom = NewStrip(this, QStringLiteral("rectBottom"), kStripHeight);
+    layout->addWidget(rectBottom);
+
+    tmrCheckConfig = new QTimer(this);
+    tmrCheckConfig->setObjectName(QStringLiteral("tmrCheckConfig"));
+    tmrCheckConfig->setSingleShot(true);
+    tmrCheckConfig->setInterval(kCheckConfigMilliseconds);
+
+    connect(tmrCheckConfig, &QTimer::timeout, this, &TLoginForm::CheckConfig);
+    connect(btnSave, &QPushButton::clicked, this, [this] { Guarded([this] { ConfirmLogin(); }); });
+    // Closing this window ends the program (start-up watches it).
+    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+template <typename F> void TLoginForm::Guarded(F&& handler) {
+    try {
+        handler();
+    } catch (...) {
+        TAsDialog::ShowErrorLater(std::current_exception());
+    }
+}
+
+void TLoginForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    Guarded([this] {
+        const TAppSettings& settings = AppSettings();
+        txtUsername->setText(settings.Username());
+        txtPassword->setText(settings.Password());
+        tmrCheckConfig->start();
+        if (!FPermissionMgr->CheckPermissionsGranted(kLoginPermissions))
+            FPermissionMgr->RequestPermissions(kLoginPermissions);
+        ApplyAppearance();
+    });
+}
+
+bool TLoginForm::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        Guarded([this] { Activated(); });
+    return handled;
+}
+
+bool TLoginForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == imgSettings && event->type() == QEvent::MouseButtonRelease) {
+        Guarded([this] { ShowConfig(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TLoginForm::Activated() {
+    ApplyAppearance();
+    for (QPushButton* button : {btnSave, btnCancel})
+        if (TAsButton* themed = FindAsButton(button))
+            themed->SetThemeStyle(TAsButtonStyle::bsStroke);
+    ConfirmLogin();
+}
+
+void TLoginForm::ConfirmLogin() {
+    TAppSettings& settings = AppSettings();
+    settings.SetUsername(txtUsername->text());
+    settings.SetPassword(txtPassword->text());
+    settings.Save();
+    hide();
+    if (FMainForm)
+        FMainForm->show();
+}
+
+void TLoginForm::CheckConfig() {
+    tmrCheckConfig->stop();
+    if (TrimmedOfBlanksAndControls(AppSettings().URL()).isEmpty())
+        Guarded([this] { ShowConfig(); });
+}
+
+void TLoginForm::ShowConfig() {
+    const QPointer<TLoginForm> self(this);
+    AppSettings().Show([self](bool accepted) {
+        if (!accepted || !self)
+            return;
+        const TAppSettings& settings = AppSettings();
+        TAsDialog::Color = settings.ThemeColor();
+        TSimpleThemeParam& param = ThemeParam();
+        param.color = settings.ThemeColor();
+        param.FontSize = settings.FontSize();
+        ApplyTheme(self, param);
+    });
+}
+
+void TLoginForm::ApplyAppearance() {
+    const TAppSettings& settings = AppSettings();
+    const bool dark = settings.DarkTheme();
+
+    TAsDialog::Color = settings.ThemeColor();
+    TAsDialog::DialogStyle = TAsDialogStyle::dsStroke;
+    TAsDialog::PressEffect = TAsPressEffect::peGlow;
+    TAsDialog::DarkTheme = dark;
+    TAsDialog::DarkThemeColor = kDarkThemeColor;
+    TAsDialog::FontSize = settings.FontSize();
+
+    TVisualProcessHelper::FontSize = settings.FontSize();
+    TVisualProcessHelper::Shadows = false;
+    TVisualProcessHelper::DarkTheme = dark;
+    TVisualProcessHelper::DarkThemeColor = kDarkThemeColor;
+
+    TDownloadProgressThread::FontSize = settings.FontSize();
+    TDownloadProgressThread::Shadows = false;
+    TDownloadProgressThread::DarkTheme = dark;
+    TDownloadProgressThread::DarkThemeColor = kDarkThemeColor;
+
+    TSimpleThemeParam& param = ThemeParam();
+    if (dark) {
+        setStyleSheet(FStyleBook);
+        TAsDialog::StyleBook = FStyleBook;
+        param.DarkStyle = FStyleBook;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->setStyleSheet(FStyleBook);
+    } else {
+        param.DarkStyle.clear();
+        setStyleSheet(QString());
+        TAsDialog::StyleBook.clear();
+    }
+    ApplyTheme(this, param);
+}

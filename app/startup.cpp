@@ -1,0 +1,64 @@
+#include "app/startup.h"
+
+#include "app/login_form.h"
+#include "app/main_form.h"
+#include "dialogs/as_dialog.h"
+#include "service/rest_module.h"
+#include "settings/app_settings.h"
+#include "settings/simple_theme_param.h"
+#include "templates/database_module.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+void TStartup::SetUpModules(const TStartupOptions& options) {
+    // The dialog toolkit's look defaults and the task runner's list of running threads
+    // are static members, set before any code runs; the settings come next.
+    TAppSettings& settings = AppSettings();
+    settings.Load();
+    SetUpThemeParam(settings).FullScreen = options.FullScreen;
+}
+
+TStartup::TStartup(QObject* parent) : QObject(parent) {
+    CreateWindowsAndModules();
+}
+
+TStartup::~TStartup() {
+    FRestModule.reset();
+    FDatabaseModule.reset();
+    FMainForm.reset();
+    FLoginForm.reset();
+}
+
+void TStartup::CreateWindowsAndModules() {
+    FLoginForm = std::make_unique<TLoginForm>();
+    FMainForm = std::make_unique<TMainForm>();
+    FDatabaseModule = std::make_unique<TDatabaseModule>(
+        TDatabaseModule::DefaultDatabasePath(AppSettings().Folders()));
+    FRestModule = std::make_unique<TRestModule>();
+
+    FLoginForm->SetMainForm(FMainForm.get());
+    // Dialogs cover the main window: the login is hidden as soon as it is confirmed.
+    TAsDialog::ApplicationWindow = FMainForm.get();
+    EndsProgramOnClose(FLoginForm.get());
+    EndsProgramOnClose(FMainForm.get());
+}
+
+void TStartup::Run() {
+    FLoginForm->show();
+}
+
+void TStartup::EndsProgramOnClose(QWidget* window) {
+    window->installEventFilter(this);
+}
+
+bool TStartup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close)
+        return QObject::eventFilter(watched, event);
+    // The window decides first whether it closes; only a close that happens ends the
+    // program. Last-window-closed alone misses the login, which is hidden by then.
+    watched->event(event);
+    if (event->isAccepted())
+        QCoreApplication::quit();
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class TDatabaseModule;
+class TLoginForm;
+class TMainForm;
+class TRestModule;
+
+// How the program was asked to start.
+struct TStartupOptions {
+    // True full screen instead of maximised windows.
+    bool FullScreen = false;
+};
+
+// The program's start-up: the modules first, then its windows and modules, each created
+// once, in one fixed order, and kept until the end. The login window comes first and is
+// the principal window: closing it, or the main window, ends the program.
+class TStartup : public QObject {
+    Q_OBJECT
+public:
+    // Sets up the modules every window relies on: the dialog toolkit's look, the task
+    // runner, the settings (loaded) and the theme parameters made from them. Needs the
+    // application object.
+    static void SetUpModules(const TStartupOptions& options = {});
+
+    // Creates the windows and modules; shows nothing.
+    explicit TStartup(QObject* parent = nullptr);
+    ~TStartup() override;
+
+    // Shows the login window; the event loop takes it from there.
+    void Run();
+
+    TLoginForm* LoginForm() const { return FLoginForm.get(); }
+    TMainForm* MainForm() const { return FMainForm.get(); }
+    TDatabaseModule* DatabaseModule() const { return FDatabaseModule.get(); }
+    TRestModule* RestModule() const { return FRestModule.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateWindowsAndModules();
+    // Closing `window` ends the program.
+    void EndsProgramOnClose(QWidget* window);
+
+    // In creation order; destroyed in reverse.
+    std::unique_ptr<TLoginForm> FLoginForm;
+    std::unique_ptr<TMainForm> FMainForm;
+    std::unique_ptr<TDatabaseModule> FDatabaseModule;
+    std::unique_ptr<TRestModule> FRestModule;
+};
