@@ -5,6 +5,7 @@
 
 #include "app/main_form.h"
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_rectangle.h"
 #include "dialogs/controls/as_button.h"
 #include "platform/bluetooth_manager.h"
 #include "platform/fixed_folders.h"
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void choosingAPrinterIsSaved();
     void refresh_data();
     void refresh();
+    void settingsRetheme_data();
+    void settingsRetheme();
     void closeImageClosesTheWindow();
 
 private:
@@ -111,6 +114,7 @@ void TestMainForm::init() {
         std::make_unique<TAppSettings>(std::make_shared<TFixedFolders>(FDir->path()), nullptr))
         .Load();
     ThemeParam() = TSimpleThemeParam();
+    TAsDialog::Color = ThemeParam().color;
     FBluetooth = std::make_shared<TFakeBluetooth>();
 }
 
@@ -417,6 +421,37 @@ void TestMainForm::refresh() {
     QCOMPARE(List()->item(1)->text(), QStringLiteral("Added"));
     QCOMPARE(List()->item(1)->data(ListItemDetailRole).toString(), QStringLiteral("30x20"));
     QCOMPARE(Control<QComboBox>(QStringLiteral("cmbPrinter"))->count(), 1);
+}
+
+void TestMainForm::settingsRetheme_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QRgb>("titleBar");
+    QTest::newRow("Save re-themes") << true << QRgb(0xFF8E24AA);
+    QTest::newRow("Cancel keeps the look") << false << QRgb(0xFF4682B4);
+}
+
+void TestMainForm::settingsRetheme() {
+    QFETCH(bool, save);
+    QFETCH(QRgb, titleBar);
+    Show({});
+    auto* bar = Control<TAsRectangle>(QStringLiteral("rectTitleBar"));
+    QCOMPARE(bar->FillColor(), QRgb(0xFF4682B4));
+    // The colour the dialog keeps when saved.
+    AppSettings().SetThemeColor(0xFF8E24AA);
+    AppSettings().SetFontSize(14);
+    Click(Control(QStringLiteral("imgMenu")));
+    QTRY_VERIFY(Control(QStringLiteral("rectDrawer"))->isVisible());
+    Click(Control(QStringLiteral("btnSettings")));
+    QVERIFY(!Control(QStringLiteral("rectDrawer"))->isVisible());
+    QTRY_VERIFY(Host(TAsDialogType::dtInputQuery));
+    TInternalAsDialogForm* dialog = Host(TAsDialogType::dtInputQuery);
+    Click(save ? dialog->btnOK : dialog->btnCancel);
+    QTRY_VERIFY(!Host(TAsDialogType::dtInputQuery));
+    QCOMPARE(bar->FillColor(), titleBar);
+    if (save) {
+        QCOMPARE(TAsDialog::Color, QRgb(0xFF8E24AA));
+        QCOMPARE(ThemeParam().FontSize, 14);
+    }
 }
 
 void TestMainForm::closeImageClosesTheWindow() {
