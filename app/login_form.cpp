@@ -156,7 +156,8 @@ void TLoginForm::CreateParts() {
 
     auto* fields = new QWidget(this);
     fields->setObjectName(QStringLiteral("pnlFields"));
-    fields->setMaximumWidth(360);
+    fields->setMinimumWidth(320);
+    fields->setMaximumWidth(400);
     auto* fieldLayout = new QVBoxLayout(fields);
     fieldLayout->setContentsMargins(24, 24, 24, 24);
     fieldLayout->setSpacing(6);
@@ -169,6 +170,8 @@ void TLoginForm::CreateParts() {
     txtPassword = new QLineEdit(fields);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* edit : {txtUsername, txtPassword})
+        edit->setMinimumHeight(36);
     fieldLayout->addWidget(lblUsername);
     fieldLayout->addWidget(txtUsername);
     fieldLayout->addSpacing(12);

@@ -38,8 +38,9 @@ void TStartup::CreateWindowsAndModules() {
     FRestModule = std::make_unique<TRestModule>();
 
     FLoginForm->SetMainForm(FMainForm.get());
-    // Dialogs cover the main window: the login is hidden as soon as it is confirmed.
-    TAsDialog::ApplicationWindow = FMainForm.get();
+    // Dialogs cover the login until the main window takes over; a login whose settings
+    // cannot be saved stays on screen with its error over it.
+    TAsDialog::ApplicationWindow = FLoginForm.get();
     EndsProgramOnClose(FLoginForm.get());
     EndsProgramOnClose(FMainForm.get());
 }
@@ -53,6 +54,8 @@ void TStartup::EndsProgramOnClose(QWidget* window) {
 }
 
 bool TStartup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched == FMainForm.get())
+        TAsDialog::ApplicationWindow = FMainForm.get();
     if (event->type() != QEvent::Close)
         return QObject::eventFilter(watched, event);
     // The window decides first whether it closes; only a close that happens ends the

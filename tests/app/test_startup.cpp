@@ -39,6 +39,7 @@ private Q_SLOTS:
     void LoginWritesTheCredentialsBackUnchanged_data();
     void LoginWritesTheCredentialsBackUnchanged();
     void OkStoresTheTextsAsTyped();
+    void UnsavedLoginStaysWithItsError();
     void AcceptedFirstRunSettingsRethemeTheLoginOnly();
     void ClosingEndsTheProgram_data();
     void ClosingEndsTheProgram();
@@ -218,6 +219,22 @@ void TestStartup::OkStoresTheTextsAsTyped() {
     QCOMPARE(AppSettings().Username(), QStringLiteral("  bob "));
     QCOMPARE(AppSettings().Password(), QString());
     QVERIFY(login->isHidden());
+}
+
+void TestStartup::UnsavedLoginStaysWithItsError() {
+    WriteIni("[Config]\nURL=backoffice:8080\n");
+    Start();
+    // A folder where the file should be: the save fails.
+    QVERIFY(QFile::remove(IniPath()));
+    QVERIFY(QDir().mkpath(IniPath()));
+    FStartup->Run();
+    TLoginForm* login = FStartup->LoginForm();
+    TInternalAsDialogForm* error = nullptr;
+    QTRY_VERIFY((error = login->findChild<TInternalAsDialogForm*>()) && error->isVisible());
+    QCOMPARE(error->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+             QStringLiteral("Error"));
+    QVERIFY(login->isVisible());
+    QVERIFY(!FStartup->MainForm()->isVisible());
 }
 
 void TestStartup::AcceptedFirstRunSettingsRethemeTheLoginOnly() {
