@@ -9,6 +9,7 @@
 #include "platform/fixed_folders.h"
 #include "settings/app_settings.h"
 #include "settings/simple_theme_param.h"
+#include "settings/theme.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -165,6 +166,11 @@ void TestStartup::ActivationHandsOverToTheMainWindow() {
     QTRY_VERIFY(FStartup->MainForm()->isVisible());
     QVERIFY(login);
     QVERIFY(login->isHidden());
+    for (const char* name : {"btnSave", "btnCancel"}) {
+        TAsButton* themed = FindAsButton(login->findChild<QPushButton*>(QLatin1String(name)));
+        QVERIFY(themed);
+        QCOMPARE(themed->ThemeStyle(), TAsButtonStyle::bsStroke);
+    }
     QVERIFY(QTest::qWaitForWindowExposed(FStartup->MainForm()));
 }
 
