@@ -25,7 +25,6 @@ TStartup::TStartup(QObject* parent) : QObject(parent) {
 
 TStartup::~TStartup() {
     FRestModule.reset();
-    FDatabaseModule.reset();
     FMainForm.reset();
     FLoginForm.reset();
 }
@@ -33,30 +32,30 @@ TStartup::~TStartup() {
 void TStartup::CreateWindowsAndModules() {
     FLoginForm = std::make_unique<TLoginForm>();
     FMainForm = std::make_unique<TMainForm>();
-    FDatabaseModule = std::make_unique<TDatabaseModule>(
-        TDatabaseModule::DefaultDatabasePath(AppSettings().Folders()));
     FRestModule = std::make_unique<TRestModule>();
 
     FLoginForm->SetMainForm(FMainForm.get());
     // Dialogs cover the login until the main window takes over; a login whose settings
     // cannot be saved stays on screen with its error over it.
     TAsDialog::ApplicationWindow = FLoginForm.get();
-    EndsProgramOnClose(FLoginForm.get());
-    EndsProgramOnClose(FMainForm.get());
+    // Closing the login ends the program (the main window ends it itself); the main
+    // window's Show hands the dialogs over to it.
+    FLoginForm->installEventFilter(this);
+    FMainForm->installEventFilter(this);
+}
+
+TDatabaseModule* TStartup::DatabaseModule() const {
+    return &FMainForm->Store();
 }
 
 void TStartup::Run() {
     FLoginForm->show();
 }
 
-void TStartup::EndsProgramOnClose(QWidget* window) {
-    window->installEventFilter(this);
-}
-
 bool TStartup::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && watched == FMainForm.get())
         TAsDialog::ApplicationWindow = FMainForm.get();
-    if (event->type() != QEvent::Close)
+    if (event->type() != QEvent::Close || watched != FLoginForm.get())
         return QObject::eventFilter(watched, event);
     // The window decides first whether it closes; only a close that happens ends the
     // program. Last-window-closed alone misses the login, which is hidden by then.

@@ -35,7 +35,8 @@ public:
 
     TLoginForm* LoginForm() const { return FLoginForm.get(); }
     TMainForm* MainForm() const { return FMainForm.get(); }
-    TDatabaseModule* DatabaseModule() const { return FDatabaseModule.get(); }
+    // The template store is the main window's: made with it, opened when it is shown.
+    TDatabaseModule* DatabaseModule() const;
     TRestModule* RestModule() const { return FRestModule.get(); }
 
 protected:
@@ -43,12 +44,9 @@ protected:
 
 private:
     void CreateWindowsAndModules();
-    // Closing `window` ends the program.
-    void EndsProgramOnClose(QWidget* window);
 
     // In creation order; destroyed in reverse.
     std::unique_ptr<TLoginForm> FLoginForm;
     std::unique_ptr<TMainForm> FMainForm;
-    std::unique_ptr<TDatabaseModule> FDatabaseModule;
     std::unique_ptr<TRestModule> FRestModule;
 };
