@@ -230,6 +230,9 @@ void TLoginForm::showEvent(QShowEvent* event) {
             FPermissionMgr->RequestPermissions(kLoginPermissions);
         ApplyAppearance();
     });
+    // The login confirms itself once active; asking for it also where no window manager
+    // hands the activation over (a bare X server, a kiosk).
+    activateWindow();
 }
 
 bool TLoginForm::event(QEvent* event) {
