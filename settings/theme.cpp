@@ -108,10 +108,26 @@ void ThemeLabel(QWidget* label, const TSimpleThemeParam& param) {
     SetFontSize(label, param.FontSize);
 }
 
+// A faint wash of the theme colour over the list's face: entries written in the theme
+// colour stay readable when selected.
+QRgb SelectionFill(const TSimpleThemeParam& param) {
+    const QColor face =
+        QColor::fromRgba(param.DarkTheme ? TSimpleThemeParam::DarkBackground : kWhite);
+    const QColor theme = QColor::fromRgba(param.color);
+    const auto mix = [](int a, int b) {
+        return (a * 3 + b) / 4;
+    };
+    return qRgb(mix(face.red(), theme.red()), mix(face.green(), theme.green()),
+                mix(face.blue(), theme.blue()));
+}
+
 void ThemeListView(QWidget* list, const TSimpleThemeParam& param) {
-    SetTextColor(list, param.DarkTheme ? kWhite : param.color);
+    const QRgb text = param.DarkTheme ? kWhite : param.color;
+    SetTextColor(list, text);
     if (param.DarkTheme)
         SetFill(list, QPalette::Base, TSimpleThemeParam::DarkBackground);
+    SetFill(list, QPalette::Highlight, SelectionFill(param));
+    SetFill(list, QPalette::HighlightedText, text);
     SetFontSize(list, param.FontSize, true);
 }
 

@@ -116,6 +116,14 @@ QVariant Look(QWidget* widget, const QString& what) {
     }
     if (what == QLatin1String("window"))
         return uint(widget->palette().color(QPalette::Window).rgba());
+    if (what == QLatin1String("selection readable")) {
+        // A selected entry keeps its text colour (its labels are drawn with it): that
+        // colour and the selection's fill lie at least a third of the scale apart.
+        const QPalette palette = widget->palette();
+        const int fill = qGray(palette.color(QPalette::Highlight).rgb());
+        return qAbs(qGray(palette.color(QPalette::Text).rgb()) - fill) >= 85 &&
+               qAbs(qGray(palette.color(QPalette::HighlightedText).rgb()) - fill) >= 85;
+    }
     if (what == QLatin1String("inverted")) {
         auto* effect = qobject_cast<TInvertEffect*>(widget->graphicsEffect());
         return effect ? QVariant(effect->isEnabled()) : QVariant(QStringLiteral("no effect"));
@@ -212,6 +220,10 @@ void TestTheme::Rules_data() {
                                 << "list text" << QVariant(uint(kSteelBlue));
     QTest::newRow("list dark") << uint(kSteelBlue) << true << "lvTemplates"
                                << "list text" << QVariant(0xFFFFFFFFu);
+    QTest::newRow("list selection light") << uint(kSteelBlue) << false << "lvTemplates"
+                                          << "selection readable" << QVariant(true);
+    QTest::newRow("list selection dark") << uint(kSteelBlue) << true << "lvTemplates"
+                                         << "selection readable" << QVariant(true);
     QTest::newRow("list bold") << uint(kSteelBlue) << false << "lvTemplates"
                                << "bold size" << QVariant(QStringLiteral("1 13"));
     QTest::newRow("tool bar tinted") << uint(kSteelBlue) << false << "tbMain"
