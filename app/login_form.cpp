@@ -1,5 +1,7 @@
 #include "app/login_form.h"
 
+#include "app/main_form_images.h"
+
 #include "background/download_progress_thread.h"
 #include "background/visual_process_helper.h"
 #include "dialogs/as_dialog.h"
@@ -13,19 +15,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtMath>
 
-#include <functional>
 
 namespace {
 constexpr QRgb kDarkThemeColor = 0xFF2B3840;
-constexpr int kIconSize = 28;
+constexpr int kIconSize = 48;
 constexpr int kTitleBarHeight = 48;
 constexpr int kStripHeight = 6;
 constexpr int kCheckConfigMilliseconds = 300;
@@ -51,55 +49,11 @@ QString TrimmedOfBlanksAndControls(const QString& text) {
     return text.mid(first, last - first);
 }
 
-// Title bar glyphs, drawn white: the theme inverts pictures on a light theme colour.
-QPixmap NewIcon(const std::function<void(QPainter&)>& draw) {
-    QPixmap pixmap(kIconSize, kIconSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    draw(painter);
-    return pixmap;
-}
-
-QPixmap SettingsIcon() {
-    return NewIcon([](QPainter& painter) {
-        const QPointF centre(kIconSize / 2.0, kIconSize / 2.0);
-        for (int i = 0; i < 8; ++i) {
-            const qreal angle = qDegreesToRadians(i * 45.0);
-            const QPointF dir(qCos(angle), qSin(angle));
-            painter.drawLine(centre + dir * 8.0, centre + dir * 12.0);
-        }
-        painter.drawEllipse(centre, 8.0, 8.0);
-        painter.drawEllipse(centre, 3.5, 3.5);
-    });
-}
-
-QPixmap CloseIcon() {
-    return NewIcon([](QPainter& painter) {
-        painter.drawLine(QPointF(7, 7), QPointF(21, 21));
-        painter.drawLine(QPointF(21, 7), QPointF(7, 21));
-    });
-}
-
-QPixmap SyncIcon() {
-    return NewIcon([](QPainter& painter) {
-        const QRectF circle(5, 5, 18, 18);
-        painter.drawArc(circle, 30 * 16, 150 * 16);
-        painter.drawArc(circle, 210 * 16, 150 * 16);
-        // Arrow heads at the ends of the two arcs.
-        painter.drawPolyline(QPolygonF({QPointF(2.5, 12), QPointF(5.5, 15.5), QPointF(9, 12.5)}));
-        painter.drawPolyline(
-            QPolygonF({QPointF(25.5, 16), QPointF(22.5, 12.5), QPointF(19, 15.5)}));
-    });
-}
-
 QLabel* NewPicture(QWidget* owner, const QString& name, const QPixmap& pixmap) {
     auto* picture = new QLabel(owner);
     picture->setObjectName(name);
     picture->setPixmap(pixmap);
-    picture->setFixedSize(kIconSize + 12, kIconSize + 12);
+    picture->setFixedSize(kIconSize, kIconSize);
     picture->setAlignment(Qt::AlignCenter);
     return picture;
 }
@@ -142,12 +96,15 @@ void TLoginForm::CreateParts() {
     rectTitleBar = NewStrip(this, QStringLiteral("rectTitleBar"), kTitleBarHeight);
     auto* titleLayout = new QHBoxLayout(rectTitleBar);
     titleLayout->setContentsMargins(8, 4, 8, 4);
-    imgSettings = NewPicture(rectTitleBar, QStringLiteral("imgSettings"), SettingsIcon());
+    imgSettings = NewPicture(rectTitleBar, QStringLiteral("imgSettings"),
+                             TitleBarImage(TTitleImage::tiSettings));
     imgSettings->setCursor(Qt::PointingHandCursor);
     imgSettings->installEventFilter(this);
-    imgClose = NewPicture(rectTitleBar, QStringLiteral("imgClose"), CloseIcon());
+    imgClose =
+        NewPicture(rectTitleBar, QStringLiteral("imgClose"), TitleBarImage(TTitleImage::tiClose));
     imgClose->setVisible(false);
-    imgSync = NewPicture(rectTitleBar, QStringLiteral("imgSync"), SyncIcon());
+    imgSync =
+        NewPicture(rectTitleBar, QStringLiteral("imgSync"), TitleBarImage(TTitleImage::tiSync));
     titleLayout->addWidget(imgSettings);
     titleLayout->addStretch();
     titleLayout->addWidget(imgSync);

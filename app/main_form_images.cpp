@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 #include <functional>
 
@@ -124,6 +125,17 @@ QPixmap TitleBarImage(TTitleImage image) {
         return White([](QPainter& p) {
             p.drawLine(14, 14, 34, 34);
             p.drawLine(34, 14, 14, 34);
+        });
+    case TTitleImage::tiSettings:
+        return White([](QPainter& p) {
+            const QPointF centre(24, 24);
+            for (int i = 0; i < 8; ++i) {
+                const qreal angle = qDegreesToRadians(i * 45.0);
+                const QPointF dir(qCos(angle), qSin(angle));
+                p.drawLine(centre + dir * 11.0, centre + dir * 17.0);
+            }
+            p.drawEllipse(centre, 11.0, 11.0);
+            p.drawEllipse(centre, 5.0, 5.0);
         });
     case TTitleImage::tiProfile:
         return White([](QPainter& p) {

@@ -18,9 +18,9 @@ enum TMainFormImage {
     miBarcode = 6
 };
 
-// The title bar's and the drawer's pictures, white on transparent so that the theme can
-// invert them on a light colour.
-enum class TTitleImage { tiMenu, tiSync, tiClose, tiProfile };
+// The title bars' and the drawer's pictures (the login window's too), white on transparent so that
+// the theme can invert them on a light colour.
+enum class TTitleImage { tiMenu, tiSync, tiClose, tiProfile, tiSettings };
 QPixmap TitleBarImage(TTitleImage image);
 // The drawer's banner: a band of the theme-neutral blue with a few label outlines.
 QPixmap DrawerBanner(const QSize& size);
