@@ -202,8 +202,7 @@ void TMainForm::CreateContent(QWidget* parent) {
     btnNewTemplate =
         NewButton(rectToolStrip, QStringLiteral("btnNewTemplate"), QStringLiteral("New Template"));
     btnNewTemplate->setIcon(QIcon(OtherImages().at(miNewTemplate)));
-    connect(btnNewTemplate, &QPushButton::clicked, this,
-            [this] { NotAvailableYet(QStringLiteral("New Template")); });
+    connect(btnNewTemplate, &QPushButton::clicked, this, &TMainForm::NewTemplateDialog);
     tools->addWidget(btnNewTemplate);
     column->addWidget(rectToolStrip);
     sbContent->setWidget(inside);

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -14,6 +15,7 @@ class QScrollArea;
 class TAsRectangle;
 class TBluetoothManager;
 class TDatabaseModule;
+class TRestModule;
 
 // The role a template entry keeps its tag in: the 1-based record number of its row in
 // the template table when the list was filled.
@@ -32,6 +34,9 @@ public:
     ~TMainForm() override;
 
     TDatabaseModule& Store() const { return *FStore; }
+    // The back-office client the new-template dialog asks for the item field names; not
+    // owned.
+    void SetRestModule(TRestModule* module);
     // The image list "OtherImages".
     const QList<QPixmap>& OtherImages() const;
 
@@ -64,12 +69,16 @@ private:
     void AppendTemplateEntry(int recNo, const QString& name, const QString& detail, bool barcode);
     void ConfirmDelete(int recNo);
     void EditRecord(int recNo);
+    void NewTemplateDialog();
+    void ShowNewTemplateDialog(const QStringList& fieldNames);
+    void EditTemplateDialog();
     void PrinterChosen(int index);
     void ShowSettings();
     void NotAvailableYet(const QString& what);
 
     std::shared_ptr<TBluetoothManager> FBluetooth;
     std::unique_ptr<TDatabaseModule> FStore;
+    QPointer<TRestModule> FRestModule;
     bool FBluetoothEnabled = false;
     QPoint FEdgePressAt;
 

@@ -127,7 +127,7 @@ void TMainForm::ShowItemMenu() {
             form.NotAvailableYet(QStringLiteral("Generate Label"));
         }));
     add(QStringLiteral("Edit"), miChangeSize,
-        Guarded(this, [](TMainForm& form) { form.NotAvailableYet(QStringLiteral("Edit")); }));
+        Guarded(this, [](TMainForm& form) { form.EditTemplateDialog(); }));
     add(QStringLiteral("Delete"), miCancel,
         Guarded(this, [recNo](TMainForm& form) { form.ConfirmDelete(recNo); }))
         ->TintColor = kDeleteTint;

@@ -33,6 +33,7 @@ void TStartup::CreateWindowsAndModules() {
     FLoginForm = std::make_unique<TLoginForm>();
     FMainForm = std::make_unique<TMainForm>();
     FRestModule = std::make_unique<TRestModule>();
+    FMainForm->SetRestModule(FRestModule.get());
 
     FLoginForm->SetMainForm(FMainForm.get());
     // Dialogs cover the login until the main window takes over; a login whose settings
