@@ -5,6 +5,7 @@
 #include "backoffice_server.h"
 
 #include "app/main_form.h"
+#include "background/visual_progress_form.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/controls/as_button.h"
 #include "dialogs/controls/as_picture_view.h"
@@ -17,6 +18,7 @@
 #include "settings/simple_theme_param.h"
 #include "templates/database_module.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -361,6 +363,12 @@ void TestTemplateDialogs::fieldNamesFailureShowsTheError() {
     Show({});
     FServer.reset(); // nothing listens on the port any more
     Click(FForm->findChild<QPushButton*>(QStringLiteral("btnNewTemplate")));
+    // The request runs behind a progress window, which stays a moment after a failure.
+    QStringList progress;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TVisualProgressForm*>(window))
+            progress << form->Message();
+    QCOMPARE(progress, QStringList{QStringLiteral("Getting FieldDefs...")});
     QTRY_VERIFY(Host(TAsDialogType::dtMessage));
     QVERIFY(!Host(TAsDialogType::dtMessage)->lblMessage->text().isEmpty());
     QVERIFY(!Host(TAsDialogType::dtInputQuery));
