@@ -89,7 +89,7 @@ QLabel* NewCaption(QWidget* parent, const QString& name, const QString& text, in
 TMainForm::TMainForm(QWidget* parent)
     : TMainForm(std::make_shared<TBluezBluetoothManager>(),
                 std::make_unique<TDatabaseModule>(
-                    TDatabaseModule::DefaultDatabasePath(AppSettings().Folders()), StoreMessage),
+                    TDatabaseModule::UserDatabasePath(AppSettings().Folders()), StoreMessage),
                 parent) {}
 
 TMainForm::TMainForm(std::shared_ptr<TBluetoothManager> bluetooth,

@@ -5,10 +5,12 @@
 #include "platform/system_folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <cmath>
 #include <limits>
 
@@ -96,6 +98,33 @@ TPrintLabelBarcodeType StringToBarcodeEnum(const QString& input) {
 
 QString TDatabaseModule::DefaultDatabasePath(const TFolders& folders) {
     return QDir(folders.ExecutablePath()).filePath(QStringLiteral("Stikora.db"));
+}
+
+QString TDatabaseModule::UserDatabasePath(const TFolders& folders,
+                                          const TFolderWritable& writable) {
+    const QString shipped = DefaultDatabasePath(folders);
+    if (writable(folders.ExecutablePath()))
+        return shipped;
+    const QString copy = QDir(folders.AppDataPath()).filePath(QStringLiteral("Stikora.db"));
+    if (QFileInfo(copy).isFile())
+        return copy;
+    if (!QFileInfo(shipped).isFile())
+        return shipped;
+    // QFile::copy writes a temporary file and renames it, so a copy cut short is never
+    // mistaken for the user's store; the copy takes the shipped file's permissions, which
+    // may lack the owner's write bit.
+    if (!QDir().mkpath(folders.AppDataPath()) || !QFile::copy(shipped, copy))
+        return shipped; // still readable; saving then reports why it cannot write
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ReadOwner |
+                                    QFileDevice::WriteOwner);
+    return copy;
+}
+
+bool TDatabaseModule::IsFolderWritable(const QString& folder) {
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".stikora-probe-XXXXXX")));
+    return probe.open();
 }
 
 TDatabaseModule::TDatabaseModule(const QString& databasePath, TMessageBox messageBox,

@@ -47,7 +47,20 @@ public:
                              QObject* parent = nullptr);
     ~TDatabaseModule() override;
 
+    // Whether files can be made in `folder`: the store writes its journal beside itself.
+    using TFolderWritable = std::function<bool(const QString& folder)>;
+
     static QString DefaultDatabasePath(const TFolders& folders);
+    // The store the program opens. The shipped one beside the program when that folder
+    // takes writes (a portable or development set-up). Otherwise, as when installed in a
+    // system folder, the user's copy in the application's data folder, made once from the
+    // shipped one and kept as it is from then on. With neither copy present, the shipped
+    // path, so the usual missing-store message appears and nothing is created.
+    static QString UserDatabasePath(const TFolders& folders,
+                                    const TFolderWritable& writable = IsFolderWritable);
+    // A real probe: a file can be made in the folder (file permission bits alone do not
+    // tell, e.g. for root or on a read-only mount).
+    static bool IsFolderWritable(const QString& folder);
     const QString& DatabasePath() const { return FDatabasePath; }
     // Opened on first use; a missing file is reported and never created.
     TSqlTableDataSet& TemplatesTable();

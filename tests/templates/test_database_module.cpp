@@ -4,6 +4,7 @@
 #include "data/data_set_json.h"
 #include "data/exception.h"
 #include "data/mem_data_set.h"
+#include "platform/fixed_folders.h"
 #include "templates/database_module.h"
 
 #include <QDir>
@@ -63,6 +64,12 @@ private Q_SLOTS:
     void failedReplaceKeepsTheOldTemplates();
     void missingStoreIsReportedAndNeverCreated();
     void shippedStoreLiesBesideTheProgram();
+    void readOnlyProgramFolderGetsAUserCopyOnce();
+    void writableProgramFolderIsUsedInPlace();
+    void missingShippedStoreCreatesNothing_data();
+    void missingShippedStoreCreatesNothing();
+    void folderWritableProbe_data();
+    void folderWritableProbe();
 
 private:
     QTemporaryDir FDir;
@@ -402,6 +409,113 @@ void TestDatabaseModule::shippedStoreLiesBesideTheProgram() {
                                     "Barcode":"4006381333931","Unit":"pcs"}])");
     for (int id = 1; id <= 3; ++id)
         QVERIFY(store.GetTemplateAsPrintLabels(id, item, 1));
+}
+
+namespace {
+
+const TDatabaseModule::TFolderWritable ReadOnly = [](const QString&) {
+    return false;
+};
+const TDatabaseModule::TFolderWritable Writable = [](const QString&) {
+    return true;
+};
+
+// The program's folder is `bin`, the application's data folder `data` (not made yet).
+TFixedFolders FoldersIn(const QTemporaryDir& program, const QTemporaryDir& root) {
+    return TFixedFolders(root.filePath(QStringLiteral("Documents")),
+                         root.filePath(QStringLiteral("Downloads")), program.path(),
+                         root.filePath(QStringLiteral("data")));
+}
+
+QStringList TemplateNames(const QString& path) {
+    TDatabaseModule store(path);
+    QStringList names;
+    TSqlTableDataSet& table = store.TemplatesTable();
+    for (table.First(); !table.Eof(); table.Next())
+        names << table.FieldByName(QStringLiteral("Name")).AsString();
+    return names;
+}
+
+} // namespace
+
+void TestDatabaseModule::readOnlyProgramFolderGetsAUserCopyOnce() {
+    QTemporaryDir program, root;
+    const QString shipped = MakeStore(
+        program, {Template(1, QStringLiteral("Shipped"), 10, 20, QStringLiteral("No,10"))});
+    const TFixedFolders folders = FoldersIn(program, root);
+
+    const QString copy = TDatabaseModule::UserDatabasePath(folders, ReadOnly);
+    QCOMPARE(copy, QDir(folders.AppDataPath()).filePath(QStringLiteral("Stikora.db")));
+    QCOMPARE(TemplateNames(copy), QStringList{"Shipped"});
+    {
+        // The user's templates are saved in the copy.
+        TDatabaseModule store(copy);
+        TMemDataSet mine;
+        LoadDataSetFromJson(mine, R"([{"Name":"Mine","Height":30,"Width":40,"FontSize":12,
+                                       "DataFields":"No,12","Image":null}])");
+        store.ClearAndInsertData(mine);
+    }
+
+    // A new version ships other templates; the user's copy stays as it is.
+    QTemporaryDir update;
+    const QString newer = MakeStore(
+        update, {Template(1, QStringLiteral("Updated"), 10, 20, QStringLiteral("No,10"))});
+    QVERIFY(QFile::remove(shipped));
+    QVERIFY(QFile::copy(newer, shipped));
+    QCOMPARE(TDatabaseModule::UserDatabasePath(folders, ReadOnly), copy);
+    QCOMPARE(TemplateNames(copy), QStringList{"Mine"});
+    QCOMPARE(TemplateNames(shipped), QStringList{"Updated"});
+}
+
+void TestDatabaseModule::writableProgramFolderIsUsedInPlace() {
+    QTemporaryDir program, root;
+    const QString shipped = MakeStore(program, {});
+    const TFixedFolders folders = FoldersIn(program, root);
+    QCOMPARE(TDatabaseModule::UserDatabasePath(folders, Writable), shipped);
+    QVERIFY(!QFileInfo::exists(folders.AppDataPath()));
+}
+
+void TestDatabaseModule::missingShippedStoreCreatesNothing_data() {
+    QTest::addColumn<bool>("programFolderWritable");
+    QTest::newRow("read-only program folder") << false;
+    QTest::newRow("writable program folder") << true;
+}
+
+void TestDatabaseModule::missingShippedStoreCreatesNothing() {
+    QFETCH(bool, programFolderWritable);
+    QTemporaryDir program, root;
+    const TFixedFolders folders = FoldersIn(program, root);
+    const QString path =
+        TDatabaseModule::UserDatabasePath(folders, programFolderWritable ? Writable : ReadOnly);
+    QCOMPARE(path, TDatabaseModule::DefaultDatabasePath(folders));
+    QStringList shown;
+    TDatabaseModule store(path, [&](const QString& text) { shown << text; });
+    QVERIFY_THROWS_EXCEPTION(TException, store.TemplatesTable());
+    QCOMPARE(shown, QStringList{"DB not fonud"});
+    QVERIFY(QDir(program.path()).isEmpty());
+    QVERIFY(QDir(root.path()).isEmpty());
+}
+
+void TestDatabaseModule::folderWritableProbe_data() {
+    QTest::addColumn<QString>("under");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("temporary folder") << QString() << true;
+    // No file can ever be made below a plain file, whoever runs the test.
+    QTest::newRow("path through a file") << QStringLiteral("file/bin") << false;
+    QTest::newRow("missing folder") << QStringLiteral("missing") << false;
+}
+
+void TestDatabaseModule::folderWritableProbe() {
+    QFETCH(QString, under);
+    QFETCH(bool, writable);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = under.isEmpty() ? dir.path() : dir.filePath(under);
+    QCOMPARE(TDatabaseModule::IsFolderWritable(folder), writable);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"file"}); // the probe leaves nothing behind
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseModule)
