@@ -1,5 +1,7 @@
 // stikora: the label-printing application.
+#include "app/main_form.h"
 #include "app/startup.h"
+#include "bench/first_frame_report.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,6 +26,8 @@ int main(int argc, char* argv[]) {
     options.FullScreen = parser.isSet(fullScreen);
     TStartup::SetUpModules(options);
     TStartup startup;
+    // For bench_startup: the time to the main window's first frame, when asked.
+    TFirstFrameReport::WatchIfAsked(startup.MainForm());
     startup.Run();
     return app.exec();
 }
