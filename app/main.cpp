@@ -1,7 +1,7 @@
 // stikora: the label-printing application.
 #include "app/main_form.h"
 #include "app/startup.h"
-#include "bench/first_frame_report.h"
+#include "app/first_frame_report.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 // Cold start of the label application, beside the smallest Qt Widgets program that shows a
 // list: each iteration launches the program as a new process (a configured profile in a
 // temporary HOME, so no settings dialog opens) and reads the line it prints once its main
-// window's first frame is painted (see first_frame_report.h). Runs on the offscreen platform
+// window's first frame is painted (see app/first_frame_report.h). Runs on the offscreen platform
 // and, when Xvfb is installed, on an X display of its own. Reported per case: the median
 // time since process start (kernel start time, 10 ms ticks), the median time from launch
 // to the line as seen from here, the median resident memory, and whether QtWebEngine or a

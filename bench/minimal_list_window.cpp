@@ -1,6 +1,6 @@
 // The smallest Qt Widgets program that shows a list in a window: bench_startup's yardstick
 // for the label application's start-up time and memory.
-#include "first_frame_report.h"
+#include "app/first_frame_report.h"
 
 #include <QApplication>
 #include <QListWidget>
