@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 namespace {
 constexpr QRgb kDarkThemeColor = 0xFF2B3840;
 constexpr int kIconSize = 48;
@@ -161,24 +160,17 @@ void TLoginForm::CreateParts() {
     tmrCheckConfig->setInterval(kCheckConfigMilliseconds);
 
     connect(tmrCheckConfig, &QTimer::timeout, this, &TLoginForm::CheckConfig);
-    connect(btnSave, &QPushButton::clicked, this, [this] { Guarded([this] { ConfirmLogin(); }); });
+    connect(btnSave, &QPushButton::clicked, this,
+            [this] { CallShowingErrors([this] { ConfirmLogin(); }); });
     // Closing this window ends the program (start-up watches it).
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
-}
-
-template <typename F> void TLoginForm::Guarded(F&& handler) {
-    try {
-        handler();
-    } catch (...) {
-        TAsDialog::ShowErrorLater(std::current_exception());
-    }
 }
 
 void TLoginForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    Guarded([this] {
+    CallShowingErrors([this] {
         const TAppSettings& settings = AppSettings();
         txtUsername->setText(settings.Username());
         txtPassword->setText(settings.Password());
@@ -195,13 +187,13 @@ void TLoginForm::showEvent(QShowEvent* event) {
 bool TLoginForm::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::WindowActivate)
-        Guarded([this] { Activated(); });
+        CallShowingErrors([this] { Activated(); });
     return handled;
 }
 
 bool TLoginForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == imgSettings && event->type() == QEvent::MouseButtonRelease) {
-        Guarded([this] { ShowConfig(); });
+        CallShowingErrors([this] { ShowConfig(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -228,7 +220,7 @@ void TLoginForm::ConfirmLogin() {
 void TLoginForm::CheckConfig() {
     tmrCheckConfig->stop();
     if (TrimmedOfBlanksAndControls(AppSettings().URL()).isEmpty())
-        Guarded([this] { ShowConfig(); });
+        CallShowingErrors([this] { ShowConfig(); });
 }
 
 void TLoginForm::ShowConfig() {

@@ -62,8 +62,6 @@ private:
     void CreateParts();
     void Activated();
     void CheckConfig();
-    // A handler's failure goes to the application's error report, never through the loop.
-    template <typename F> void Guarded(F&& handler);
 
     std::unique_ptr<TAsPermissionManager> FPermissionMgr;
     QPointer<QWidget> FMainForm;

@@ -33,9 +33,5 @@ void TMainForm::LoadPrinters() {
 
 void TMainForm::PrinterChosen(int index) {
     AppSettings().SetSelectedPrinter(index);
-    try {
-        AppSettings().Save();
-    } catch (...) {
-        TAsDialog::ShowErrorLater(std::current_exception());
-    }
+    CallShowingErrors([] { AppSettings().Save(); });
 }

@@ -151,15 +151,6 @@ void ConnectNewTemplateCallbacks(TAsInputParams& params) {
     };
 }
 
-// Runs a dialog callback that may fail: the operator sees the failure.
-template <typename F> void Reporting(F call) {
-    try {
-        call();
-    } catch (...) {
-        TAsDialog::ShowErrorLater(std::current_exception());
-    }
-}
-
 // The edit dialog's preview: the stored template with placeholder texts, the edited line
 // and the size boxes applied.
 class TEditPreview {
@@ -285,7 +276,7 @@ void TMainForm::ShowNewTemplateDialog(const QStringList& fieldNames) {
     TAsDialog::InputQuery(QStringLiteral("New Template"), params, [self, params](bool accepted) {
         if (!accepted || !self)
             return;
-        Reporting([&] {
+        CallShowingErrors([&] {
             const QString fields = ListViewToText(&FieldList(*params));
             TSqlTableDataSet& table = self->FStore->TemplatesTable();
             table.Append();
@@ -347,10 +338,10 @@ void TMainForm::EditTemplateDialog() {
     // Shared by the callbacks, which run only while the dialog shows the list.
     auto preview = std::make_shared<TEditPreview>(*params, *FStore, recNo);
     const auto rerun = [preview](const QString&) {
-        Reporting([&] { preview->Rerun(); });
+        CallShowingErrors([&] { preview->Rerun(); });
     };
     fontSize.OnTextChange = [preview](const QString& text) {
-        Reporting([&] { preview->FontSizeChanged(text); });
+        CallShowingErrors([&] { preview->FontSizeChanged(text); });
     };
     align.OnTextChange = rerun;
     style.OnTextChange = rerun;
@@ -363,13 +354,13 @@ void TMainForm::EditTemplateDialog() {
         }
     };
     fields.OnTextChange = [preview](const QString& line) {
-        Reporting([&] { preview->LineSelected(line); });
+        CallShowingErrors([&] { preview->LineSelected(line); });
     };
     QPointer<TMainForm> self(this);
     TAsDialog::InputQuery(item->text(), params, [self, params, recNo](bool accepted) {
         if (!accepted || !self)
             return;
-        Reporting([&] {
+        CallShowingErrors([&] {
             const QString dataFields = ListViewToText(&FieldList(*params));
             TSqlTableDataSet& table = self->FStore->TemplatesTable();
             table.SetRecNo(recNo);

@@ -22,13 +22,8 @@ constexpr QRgb kDeleteTint = 0xFFFA8072;
 // Runs `action` on `form` if it still exists, showing whatever it throws.
 template <typename F> TAsProc Guarded(TMainForm* form, F action) {
     return [self = QPointer<TMainForm>(form), action] {
-        if (!self)
-            return;
-        try {
-            action(*self);
-        } catch (...) {
-            TAsDialog::ShowErrorLater(std::current_exception());
-        }
+        if (self)
+            CallShowingErrors([&] { action(*self); });
     };
 }
 } // namespace
@@ -91,13 +86,8 @@ void TMainForm::AppendTemplateEntry(int recNo, const QString& name, const QStrin
     more->setPalette(palette);
     more->setProperty("tag", recNo);
     row->addWidget(more);
-    connect(more, &QToolButton::clicked, this, [this, recNo] {
-        try {
-            EditRecord(recNo);
-        } catch (...) {
-            TAsDialog::ShowErrorLater(std::current_exception());
-        }
-    });
+    connect(more, &QToolButton::clicked, this,
+            [this, recNo] { CallShowingErrors([&] { EditRecord(recNo); }); });
     lvTemplates->setItemWidget(item, accessory);
 }
 

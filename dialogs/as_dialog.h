@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <exception>
+#include <utility>
 
 // The dialog toolkit's entry points. Each creates a fresh host, copies the look
 // settings below into it, shows the dialog and returns at once; the outcome reaches
@@ -65,3 +67,13 @@ public:
 private:
     static TInternalAsDialogForm* CreateHost();
 };
+
+// Runs a handler the event loop called: whatever it throws is shown with ShowErrorLater
+// instead of reaching the event loop.
+template <typename F> void CallShowingErrors(F&& call) {
+    try {
+        std::forward<F>(call)();
+    } catch (...) {
+        TAsDialog::ShowErrorLater(std::current_exception());
+    }
+}

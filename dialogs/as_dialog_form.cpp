@@ -539,11 +539,7 @@ bool TInternalAsDialogForm::HandleKeyRelease(int key) {
 }
 
 void TInternalAsDialogForm::CloseFromEvent(TModalResult ModalResult) {
-    try {
-        CloseDialog(ModalResult);
-    } catch (...) {
-        TAsDialog::ShowErrorLater(std::current_exception());
-    }
+    CallShowingErrors([&] { CloseDialog(ModalResult); });
 }
 
 void TInternalAsDialogForm::OkClicked() {
