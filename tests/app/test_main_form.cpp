@@ -2,6 +2,7 @@
 // Bluetooth is the one faked seam.
 
 #include "../support/template_store.h"
+#include "app_fixture.h"
 
 #include "app/main_form.h"
 #include "dialogs/as_dialog.h"
@@ -110,11 +111,7 @@ private:
 void TestMainForm::init() {
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
-    InstallAppSettings(
-        std::make_unique<TAppSettings>(std::make_shared<TFixedFolders>(FDir->path()), nullptr))
-        .Load();
-    ThemeParam() = TSimpleThemeParam();
-    TAsDialog::Color = ThemeParam().color;
+    StartAsFresh(FDir->path());
     FBluetooth = std::make_shared<TFakeBluetooth>();
 }
 
@@ -140,8 +137,7 @@ TInternalAsDialogForm* TestMainForm::Host(TAsDialogType kind) const {
 }
 
 void TestMainForm::Click(QWidget* widget) const {
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    ClickCentre(widget);
 }
 
 void TestMainForm::ClickEntryButton(int row) const {

@@ -2,6 +2,7 @@
 // over a real template file and the reference back-office on a loopback port.
 
 #include "../support/template_store.h"
+#include "app_fixture.h"
 #include "backoffice_server.h"
 
 #include "app/main_form.h"
@@ -117,11 +118,7 @@ private:
 void TestTemplateDialogs::init() {
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
-    InstallAppSettings(
-        std::make_unique<TAppSettings>(std::make_shared<TFixedFolders>(FDir->path()), nullptr))
-        .Load();
-    ThemeParam() = TSimpleThemeParam();
-    TAsDialog::Color = ThemeParam().color;
+    StartAsFresh(FDir->path());
     FServer = std::make_unique<TBackOfficeServer>(FDir->filePath(QStringLiteral("office.db")));
     FPort = FServer->Listen(0);
     FClient = std::make_unique<TRestModule>([this] {
@@ -165,8 +162,7 @@ template <typename T> T* TestTemplateDialogs::Input(TInternalAsDialogForm* host,
 }
 
 void TestTemplateDialogs::Click(QWidget* widget) const {
-    QVERIFY(widget);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    ClickCentre(widget);
 }
 
 void TestTemplateDialogs::SaveShot(QWidget* widget, const QString& name) const {
