@@ -23,6 +23,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +34,8 @@ constexpr int kDrawerWidth = 260;
 constexpr int kDrawerEdgeWidth = 30;
 constexpr int kBannerHeight = 150;
 constexpr int kDrawerSlideMs = 150;
+// How far the template list is pulled down from its top before letting go refreshes it.
+constexpr int kPullDistance = 80;
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
 // The store reports a missing file through the platform's message box.
@@ -192,6 +195,8 @@ void TMainForm::CreateContent(QWidget* parent) {
     lvTemplates->setMinimumHeight(240);
     // Activation is a double tap, or Enter on the current entry.
     connect(lvTemplates, &QListWidget::itemActivated, this, &TMainForm::ShowItemMenu);
+    // Pull-to-refresh: a touch (or mouse) drag down from the top of the list.
+    lvTemplates->viewport()->installEventFilter(this);
     column->addWidget(CreatePanel(inside, QStringLiteral("rectTemplates"),
                                   QStringLiteral("Templates"), lvTemplates),
                       1);
@@ -269,16 +274,13 @@ void TMainForm::CreateDrawer() {
     connect(btnSettings, &QPushButton::clicked, this, &TMainForm::ShowSettings);
     connect(btnPutTemplates, &QPushButton::clicked, this, [this] {
         CloseDrawer();
-        NotAvailableYet(QStringLiteral("Publish Templates"));
+        PutTemplates();
     });
     connect(btnGetTemplates, &QPushButton::clicked, this, [this] {
         CloseDrawer();
-        NotAvailableYet(QStringLiteral("Get Templates"));
+        GetTemplates();
     });
-    connect(btnUpdate, &QPushButton::clicked, this, [this] {
-        CloseDrawer();
-        NotAvailableYet(QStringLiteral("Version"));
-    });
+    connect(btnUpdate, &QPushButton::clicked, this, &TMainForm::DownloadVersion);
     connect(Button1, &QPushButton::clicked, this,
             [this] { NotAvailableYet(QStringLiteral("Feed Test")); });
     PlaceDrawer();
@@ -372,7 +374,36 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     PlaceDrawer();
 }
 
+bool TMainForm::PullToRefresh(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress) {
+        // Only a list already showing its first entry can be pulled.
+        const QScrollBar* scroll = lvTemplates->verticalScrollBar();
+        FPullFrom.reset();
+        if (mouse->button() == Qt::LeftButton && scroll->value() == scroll->minimum())
+            FPullFrom = mouse->position().toPoint();
+        return false;
+    }
+    if (type == QEvent::MouseMove)
+        // Moving down from the top keeps the list where it is while it is pulled.
+        return FPullFrom && mouse->position().y() > FPullFrom->y();
+    if (!FPullFrom || mouse->button() != Qt::LeftButton)
+        return false;
+    const QPoint moved = mouse->position().toPoint() - *FPullFrom;
+    FPullFrom.reset();
+    // The list still sees the release, so it ends its own press.
+    if (moved.y() >= kPullDistance && std::abs(moved.x()) <= moved.y())
+        RefreshAll();
+    return false;
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lvTemplates->viewport())
+        return PullToRefresh(event) || QWidget::eventFilter(watched, event);
     if (watched == rectDrawerEdge) {
         // A swipe from the window edge opens the drawer.
         if (event->type() == QEvent::MouseButtonPress)

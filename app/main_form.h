@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -45,7 +46,14 @@ public:
     // Refills cmbPrinter with the printers a printer index addresses and selects the
     // saved one.
     void LoadPrinters();
+    // Printers, templates, then the service's templates in place of the local ones.
     void RefreshAll();
+    // Replaces the local templates by the back-office's, behind a progress window.
+    void GetTemplates();
+    // Publishes the local templates to the back-office, behind a progress window.
+    void PutTemplates();
+    // Offers the application package at the back-office address for download.
+    void DownloadVersion();
     // The menu of the selected template entry; nothing without a selection.
     void ShowItemMenu();
     void OpenDrawer();
@@ -65,6 +73,8 @@ private:
     QWidget* CreatePanel(QWidget* parent, const QString& name, const QString& header,
                          QWidget* body);
     void PlaceDrawer();
+    // The template list's pull-to-refresh; true when it takes the event (a pull's moves).
+    bool PullToRefresh(QEvent* event);
 
     void AppendTemplateEntry(int recNo, const QString& name, const QString& detail, bool barcode);
     void ConfirmDelete(int recNo);
@@ -81,6 +91,8 @@ private:
     QPointer<TRestModule> FRestModule;
     bool FBluetoothEnabled = false;
     QPoint FEdgePressAt;
+    // A drag on the template list that started at its top: pulled far enough, it refreshes.
+    std::optional<QPoint> FPullFrom;
 
     TAsRectangle* rectTopStrip = nullptr;
     TAsRectangle* rectTitleBar = nullptr;

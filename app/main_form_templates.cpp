@@ -92,9 +92,9 @@ void TMainForm::AppendTemplateEntry(int recNo, const QString& name, const QStrin
 }
 
 void TMainForm::RefreshAll() {
-    // Replacing the local templates by the service's comes with template publishing.
     LoadPrinters();
     LoadTemplates();
+    GetTemplates();
 }
 
 void TMainForm::ShowItemMenu() {
