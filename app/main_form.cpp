@@ -11,6 +11,7 @@
 #include "settings/theme.h"
 #include "templates/database_module.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -117,7 +118,9 @@ TMainForm::TMainForm(std::shared_ptr<TBluetoothManager> bluetooth,
     CreateDrawer();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    qApp->removeEventFilter(this);
+}
 
 const QList<QPixmap>& TMainForm::OtherImages() const {
     return MainFormOtherImages();
@@ -148,8 +151,6 @@ void TMainForm::CreateTitleBar(QWidget* parent) {
     row->addWidget(lblTitle, 1);
     row->addWidget(imgSync);
     row->addWidget(imgClose);
-    for (QLabel* picture : {imgMenu, imgSync, imgClose})
-        picture->installEventFilter(this);
 }
 
 QWidget* TMainForm::CreatePanel(QWidget* parent, const QString& name, const QString& header,
@@ -195,8 +196,6 @@ void TMainForm::CreateContent(QWidget* parent) {
     lvTemplates->setMinimumHeight(240);
     // Activation is a double tap, or Enter on the current entry.
     connect(lvTemplates, &QListWidget::itemActivated, this, &TMainForm::ShowItemMenu);
-    // Pull-to-refresh: a touch (or mouse) drag down from the top of the list.
-    lvTemplates->viewport()->installEventFilter(this);
     column->addWidget(CreatePanel(inside, QStringLiteral("rectTemplates"),
                                   QStringLiteral("Templates"), lvTemplates),
                       1);
@@ -214,9 +213,10 @@ void TMainForm::CreateContent(QWidget* parent) {
 }
 
 void TMainForm::CreateDrawer() {
-    rectDrawerEdge = new QWidget(this);
-    rectDrawerEdge->setObjectName(QStringLiteral("rectDrawerEdge"));
-    rectDrawerEdge->installEventFilter(this);
+    // The window watches the mouse on its way to every widget: a swipe that starts within
+    // the edge strip opens the drawer (a widget of its own there would cover the menu image
+    // and the list's left part), the title bar's pictures are pressed, the list is pulled.
+    qApp->installEventFilter(this);
 
     // Tag 1: the shade keeps its see-through black.
     rectDrawerShade = NewRectangle(this, QStringLiteral("rectDrawerShade"), 0xFF000000, 1);
@@ -287,12 +287,10 @@ void TMainForm::CreateDrawer() {
 }
 
 void TMainForm::PlaceDrawer() {
-    rectDrawerEdge->setGeometry(0, 0, kDrawerEdgeWidth, height());
     rectDrawerShade->setGeometry(rect());
     rectDrawer->resize(kDrawerWidth, height());
     if (!rectDrawer->isVisible())
         rectDrawer->move(-kDrawerWidth, 0);
-    rectDrawerEdge->raise();
     rectDrawerShade->raise();
     rectDrawer->raise();
 }
@@ -401,20 +399,44 @@ bool TMainForm::PullToRefresh(QEvent* event) {
     return false;
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lvTemplates->viewport())
-        return PullToRefresh(event) || QWidget::eventFilter(watched, event);
-    if (watched == rectDrawerEdge) {
-        // A swipe from the window edge opens the drawer.
-        if (event->type() == QEvent::MouseButtonPress)
-            FEdgePressAt = static_cast<QMouseEvent*>(event)->position().toPoint();
-        else if (event->type() == QEvent::MouseMove &&
-                 static_cast<QMouseEvent*>(event)->position().x() - FEdgePressAt.x() >
-                     kDrawerEdgeWidth / 2)
-            OpenDrawer();
-        return QWidget::eventFilter(watched, event);
+bool TMainForm::EdgeSwipe(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || rectDrawer->isVisible())
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mapFromGlobal(mouse->globalPosition().toPoint());
+    if (type == QEvent::MouseButtonPress) {
+        FEdgePressAt.reset();
+        if (mouse->button() == Qt::LeftButton && at.x() >= 0 && at.x() < kDrawerEdgeWidth)
+            FEdgePressAt = at;
+    } else if (type == QEvent::MouseButtonRelease) {
+        FEdgePressAt.reset();
+    } else if (FEdgePressAt && (mouse->buttons() & Qt::LeftButton) &&
+               at.x() - FEdgePressAt->x() > kDrawerEdgeWidth / 2 &&
+               at.x() - FEdgePressAt->x() > std::abs(at.y() - FEdgePressAt->y())) {
+        FEdgePressAt.reset();
+        OpenDrawer();
+        return true;
     }
-    if (event->type() != QEvent::MouseButtonRelease ||
+    return false;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // Every event of the application passes here (see CreateDrawer): only the mouse is
+    // looked at.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    if (EdgeSwipe(watched, event))
+        return true;
+    if (watched == lvTemplates->viewport())
+        return PullToRefresh(event);
+    if (type != QEvent::MouseButtonRelease ||
         static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
         return QWidget::eventFilter(watched, event);
     if (watched == imgMenu)

@@ -75,6 +75,8 @@ private:
     void PlaceDrawer();
     // The template list's pull-to-refresh; true when it takes the event (a pull's moves).
     bool PullToRefresh(QEvent* event);
+    // Opens the drawer on a swipe from the window's left edge; true when it did.
+    bool EdgeSwipe(QObject* watched, QEvent* event);
 
     void AppendTemplateEntry(int recNo, const QString& name, const QString& detail, bool barcode);
     void ConfirmDelete(int recNo);
@@ -90,7 +92,8 @@ private:
     std::unique_ptr<TDatabaseModule> FStore;
     QPointer<TRestModule> FRestModule;
     bool FBluetoothEnabled = false;
-    QPoint FEdgePressAt;
+    // Where a press within the window's edge strip began, until it is released.
+    std::optional<QPoint> FEdgePressAt;
     // A drag on the template list that started at its top: pulled far enough, it refreshes.
     std::optional<QPoint> FPullFrom;
 
@@ -106,7 +109,6 @@ private:
     TAsRectangle* rectToolStrip = nullptr;
     QPushButton* btnNewTemplate = nullptr;
     TAsRectangle* rectBottomStrip = nullptr;
-    QWidget* rectDrawerEdge = nullptr;
     TAsRectangle* rectDrawerShade = nullptr;
     TAsRectangle* rectDrawer = nullptr;
     QPushButton* btnSettings = nullptr;

@@ -16,9 +16,11 @@
 #include "settings/theme.h"
 #include "templates/database_module.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -90,6 +92,8 @@ private Q_SLOTS:
     void settingsRetheme_data();
     void settingsRetheme();
     void closeImageClosesTheWindow();
+    void leftEdge_data();
+    void leftEdge();
 
 private:
     void Show(const std::vector<QVariantList>& templates);
@@ -468,6 +472,59 @@ void TestMainForm::closeImageClosesTheWindow() {
     QVERIFY(FForm->isVisible());
     Click(Control(QStringLiteral("imgClose")));
     QTRY_VERIFY(!FForm->isVisible());
+}
+
+void TestMainForm::leftEdge_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("fromX");
+    QTest::addColumn<int>("toX");
+    QTest::addColumn<bool>("drawer");
+    QTest::addColumn<bool>("selected");
+    // Over the menu image, the list's first entry and the tool strip, at the window's x.
+    QTest::newRow("the menu image's left part") << "click menu" << 6 << 6 << true << false;
+    QTest::newRow("an entry's left part selects it") << "click list" << 10 << 10 << false << true;
+    QTest::newRow("a swipe from the edge over the list")
+        << "swipe list" << 8 << 80 << true << true;
+    QTest::newRow("a swipe from the edge over the tool strip")
+        << "swipe tools" << 3 << 90 << true << false;
+    QTest::newRow("a swipe that starts further in") << "swipe list" << 60 << 200 << false << true;
+    QTest::newRow("a short move at the edge") << "swipe list" << 8 << 14 << false << true;
+}
+
+// The edge strip is watched, not covered: what lies under it still takes its clicks.
+void TestMainForm::leftEdge() {
+    QFETCH(QString, gesture);
+    QFETCH(int, fromX);
+    QFETCH(int, toX);
+    QFETCH(bool, drawer);
+    QFETCH(bool, selected);
+    Show({Template(1, "Shelf", 25, 50, "No,30,CENTER,NORMAL,NONE\n")});
+    const QString over = gesture.section(QLatin1Char(' '), 1);
+    QWidget* anchor = over == QLatin1String("menu")   ? Control(QStringLiteral("imgMenu"))
+                      : over == QLatin1String("list") ? List()->viewport()
+                                                      : Control(QStringLiteral("rectToolStrip"));
+    const int y = anchor
+                      ->mapTo(FForm.get(),
+                              QPoint(0, over == QLatin1String("list")
+                                            ? List()->visualItemRect(List()->item(0)).center().y()
+                                            : anchor->height() / 2))
+                      .y();
+    const QPoint from(fromX, y);
+    const QPoint to(toX, y);
+    // Delivered to whatever widget lies under the point, as a real pointer's would be.
+    QWidget* target = FForm->childAt(from);
+    QVERIFY(target);
+    QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(FForm.get(), from));
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, target->mapFrom(FForm.get(), at),
+                         FForm->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+    }
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(FForm.get(), to));
+    QTRY_COMPARE(Control(QStringLiteral("rectDrawer"))->isVisible(), drawer);
+    if (over == QLatin1String("list"))
+        QCOMPARE(List()->item(0)->isSelected(), selected);
 }
 
 QTEST_MAIN(TestMainForm)
