@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 
 class QGraphicsDropShadowEffect;
 class QLabel;
@@ -23,6 +24,18 @@ class QTimer;
 class TAsRectangle;
 class TDataSet;
 class TField;
+
+// The look a dialog hands to the barcode scanner it opens: its style sheet (empty: none),
+// dark-theme flag, theme colour and dark-theme colour.
+struct TAsBarcodeScanLook {
+    QString Style;
+    bool DarkTheme = false;
+    QRgb Color = 0;
+    QRgb DarkThemeColor = 0;
+};
+// Opens a barcode scanner that calls the reader once with the text it reads.
+using TAsBarcodeScanProc =
+    std::function<void(const TAsBarcodeScanLook&, std::function<void(const QString&)>)>;
 
 // The dialog host: shows exactly one dialog of the toolkit and destroys itself after it
 // has finished. Created only by the TAsDialog entry points. It is an overlay over the
@@ -106,6 +119,11 @@ public:
 
     // Shows the host: as an overlay raised over its window, or as a window.
     void ShowHost();
+
+    // What the barcode button of a search box opens. The toolkit has no camera of its own:
+    // the screens layer installs its scanner here; without one the code is typed into a
+    // prompt.
+    static inline TAsBarcodeScanProc BarcodeScanner;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -158,9 +158,20 @@ void TInternalAsDialogForm::ClearSearchBox(QLineEdit* box) {
     box->setFocus(Qt::OtherFocusReason);
 }
 
-// The camera scanner is not part of the toolkit yet: the code is typed into a prompt.
+// The text read lands in the pressed search box, which then searches as if it was typed.
 void TInternalAsDialogForm::ScanBarcode(QLineEdit* box) {
     FLastSearchBox = box;
+    if (BarcodeScanner) {
+        const TAsBarcodeScanLook look{styleSheet(), FDarkTheme, FColor, FDarkThemeColor};
+        QPointer<TInternalAsDialogForm> self(this);
+        BarcodeScanner(look, [self](const QString& text) {
+            if (self && self->FLastSearchBox)
+                self->FLastSearchBox->setText(text);
+            else
+                TAsDialog::ShowMessage(text, QStringLiteral("OK"), 0);
+        });
+        return;
+    }
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
     TAsInputParam& code = params->Add();

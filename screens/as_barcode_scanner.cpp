@@ -1,0 +1,33 @@
+#include "as_barcode_scanner.h"
+
+#include "as_barcode_scanner_form.h"
+
+#include "dialogs/as_dialog_form.h"
+#include "platform/media_sound_player.h"
+#include "platform/system_folders.h"
+
+TAsBarcodeScannerForm* TAsBarcodeScanner::Scan(std::function<void(const QString&)> OnRead) {
+    if (!SoundPlayer)
+        SoundPlayer =
+            std::make_shared<TMediaSoundPlayer>(QStringList{TSystemFolders().DocumentsPath()});
+    auto* form = new TAsBarcodeScannerForm(nullptr, SoundPlayer);
+    form->SetThemeColor(ThemeColor);
+    if (!Style.isEmpty())
+        form->setStyleSheet(Style);
+    form->SetOnRead(std::move(OnRead));
+    // Closing by any means starts the window's self-destruction (see done()).
+    form->open();
+    return form;
+}
+
+void TAsBarcodeScanner::InstallInDialogs() {
+    TInternalAsDialogForm::BarcodeScanner = [](const TAsBarcodeScanLook& look,
+                                               std::function<void(const QString&)> OnRead) {
+        if (!look.Style.isEmpty())
+            Style = look.Style;
+        DarkTheme = look.DarkTheme;
+        ThemeColor = look.Color;
+        DarkThemeColor = look.DarkThemeColor;
+        Scan(std::move(OnRead));
+    };
+}
