@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
+#include "platform/bluetooth_manager.h"
 #include "platform/fixed_folders.h"
 #include "settings/app_settings.h"
 #include "settings/simple_theme_param.h"
@@ -24,3 +26,23 @@ inline void ClickCentre(QWidget* widget) {
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
+
+// The newest dialog of the given kind showing over `window`; null while there is none.
+inline TInternalAsDialogForm* DialogOver(const QWidget* window, TAsDialogType kind) {
+    TInternalAsDialogForm* found = nullptr;
+    for (TInternalAsDialogForm* host : window->findChildren<TInternalAsDialogForm*>())
+        if (host->DialogType() == kind && host->isVisible())
+            found = host;
+    return found;
+}
+
+// A platform without a Bluetooth adapter: only the network printers are listed.
+class TNoBluetooth : public TBluetoothManager {
+public:
+    bool AdapterConnected() const override { return false; }
+    QList<TPairedDevice> PairedDevices() const override { return {}; }
+    std::unique_ptr<TPrinterSocket> CreateRfcommSocket(const TPairedDevice&,
+                                                       const QString&) override {
+        return nullptr;
+    }
+};

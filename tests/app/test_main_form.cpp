@@ -102,7 +102,7 @@ private:
     }
     QListWidget* List() const { return Control<QListWidget>(QStringLiteral("lvTemplates")); }
     // The newest dialog over the window of the given kind, once it is showing.
-    TInternalAsDialogForm* Host(TAsDialogType kind) const;
+    TInternalAsDialogForm* Host(TAsDialogType kind) const { return DialogOver(FForm.get(), kind); }
     void Click(QWidget* widget) const;
     void ClickEntryButton(int row) const;
 
@@ -130,14 +130,6 @@ void TestMainForm::Show(const std::vector<QVariantList>& templates) {
     FForm = std::make_unique<TMainForm>(FBluetooth, std::make_unique<TDatabaseModule>(FStorePath));
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
-}
-
-TInternalAsDialogForm* TestMainForm::Host(TAsDialogType kind) const {
-    TInternalAsDialogForm* found = nullptr;
-    for (TInternalAsDialogForm* host : FForm->findChildren<TInternalAsDialogForm*>())
-        if (host->DialogType() == kind && host->isVisible())
-            found = host;
-    return found;
 }
 
 void TestMainForm::Click(QWidget* widget) const {
@@ -483,8 +475,7 @@ void TestMainForm::leftEdge_data() {
     // Over the menu image, the list's first entry and the tool strip, at the window's x.
     QTest::newRow("the menu image's left part") << "click menu" << 6 << 6 << true << false;
     QTest::newRow("an entry's left part selects it") << "click list" << 10 << 10 << false << true;
-    QTest::newRow("a swipe from the edge over the list")
-        << "swipe list" << 8 << 80 << true << true;
+    QTest::newRow("a swipe from the edge over the list") << "swipe list" << 8 << 80 << true << true;
     QTest::newRow("a swipe from the edge over the tool strip")
         << "swipe tools" << 3 << 90 << true << false;
     QTest::newRow("a swipe that starts further in") << "swipe list" << 60 << 200 << false << true;

@@ -3,7 +3,7 @@
 
 #include "../support/template_store.h"
 #include "app_fixture.h"
-#include "backoffice_server.h"
+#include "office_fixture.h"
 
 #include "app/main_form.h"
 #include "background/visual_progress_form.h"
@@ -32,16 +32,6 @@
 #include <QTimer>
 
 namespace {
-
-class TNoBluetooth : public TBluetoothManager {
-public:
-    bool AdapterConnected() const override { return false; }
-    QList<TPairedDevice> PairedDevices() const override { return {}; }
-    std::unique_ptr<TPrinterSocket> CreateRfcommSocket(const TPairedDevice&,
-                                                       const QString&) override {
-        return nullptr;
-    }
-};
 
 // The stored templates, in ID order, read over a connection of their own.
 QList<QVariantList> StoredRows(const QString& path) {
@@ -96,7 +86,7 @@ private Q_SLOTS:
 private:
     void Show(const std::vector<QVariantList>& templates);
     // The newest dialog over the window of the given kind, once it is showing.
-    TInternalAsDialogForm* Host(TAsDialogType kind) const;
+    TInternalAsDialogForm* Host(TAsDialogType kind) const { return DialogOver(FForm.get(), kind); }
     TInternalAsDialogForm* OpenNewTemplate();
     TInternalAsDialogForm* OpenEdit(int row);
     // The control of parameter `index` of an input dialog.
@@ -108,9 +98,7 @@ private:
     void SaveShot(QWidget* widget, const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TBackOfficeServer> FServer;
-    std::unique_ptr<TRestModule> FClient;
-    quint16 FPort = 0;
+    std::unique_ptr<TOfficeFixture> FOffice;
     QString FStorePath;
     std::unique_ptr<TMainForm> FForm;
 };
@@ -119,20 +107,12 @@ void TestTemplateDialogs::init() {
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     StartAsFresh(FDir->path());
-    FServer = std::make_unique<TBackOfficeServer>(FDir->filePath(QStringLiteral("office.db")));
-    FPort = FServer->Listen(0);
-    FClient = std::make_unique<TRestModule>([this] {
-        return TServiceSettings{QStringLiteral("127.0.0.1:%1").arg(FPort),
-                                QStringLiteral("GetItems"), QStringLiteral("Search"), QString(),
-                                QString()};
-    });
-    FClient->SetTimeoutMs(5000);
+    FOffice = std::make_unique<TOfficeFixture>(FDir->path());
 }
 
 void TestTemplateDialogs::cleanup() {
     FForm.reset();
-    FClient.reset();
-    FServer.reset();
+    FOffice.reset();
     FDir.reset();
 }
 
@@ -140,17 +120,9 @@ void TestTemplateDialogs::Show(const std::vector<QVariantList>& templates) {
     FStorePath = MakeStore(*FDir, templates);
     FForm = std::make_unique<TMainForm>(std::make_shared<TNoBluetooth>(),
                                         std::make_unique<TDatabaseModule>(FStorePath));
-    FForm->SetRestModule(FClient.get());
+    FForm->SetRestModule(&FOffice->Client());
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
-}
-
-TInternalAsDialogForm* TestTemplateDialogs::Host(TAsDialogType kind) const {
-    TInternalAsDialogForm* found = nullptr;
-    for (TInternalAsDialogForm* host : FForm->findChildren<TInternalAsDialogForm*>())
-        if (host->DialogType() == kind && host->isVisible())
-            found = host;
-    return found;
 }
 
 template <typename T> T* TestTemplateDialogs::Input(TInternalAsDialogForm* host, int index) const {
@@ -357,7 +329,7 @@ void TestTemplateDialogs::newTemplateStored() {
 
 void TestTemplateDialogs::fieldNamesFailureShowsTheError() {
     Show({});
-    FServer.reset(); // nothing listens on the port any more
+    FOffice->StopServer();
     Click(FForm->findChild<QPushButton*>(QStringLiteral("btnNewTemplate")));
     // The request runs behind a progress window, which stays a moment after a failure.
     QStringList progress;

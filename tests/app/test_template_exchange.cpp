@@ -4,7 +4,7 @@
 #include "../background/loopback_http_server.h"
 #include "../support/template_store.h"
 #include "app_fixture.h"
-#include "backoffice_server.h"
+#include "office_fixture.h"
 
 #include "app/main_form.h"
 #include "background/download_progress_form.h"
@@ -26,16 +26,6 @@
 #include <QTest>
 
 namespace {
-
-class TNoBluetooth : public TBluetoothManager {
-public:
-    bool AdapterConnected() const override { return false; }
-    QList<TPairedDevice> PairedDevices() const override { return {}; }
-    std::unique_ptr<TPrinterSocket> CreateRfcommSocket(const TPairedDevice&,
-                                                       const QString&) override {
-        return nullptr;
-    }
-};
 
 QStringList Texts(const QListWidget* list) {
     QStringList texts;
@@ -73,7 +63,7 @@ private Q_SLOTS:
 
 private:
     void Show();
-    TInternalAsDialogForm* Host(TAsDialogType kind) const;
+    TInternalAsDialogForm* Host(TAsDialogType kind) const { return DialogOver(FForm.get(), kind); }
     QListWidget* List() const {
         return FForm->findChild<QListWidget*>(QStringLiteral("lvTemplates"));
     }
@@ -83,9 +73,7 @@ private:
     QList<QVariantMap> OfficeTemplates();
 
     std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TBackOfficeServer> FServer;
-    std::unique_ptr<TRestModule> FClient;
-    quint16 FPort = 0;
+    std::unique_ptr<TOfficeFixture> FOffice;
     QString FStorePath;
     std::unique_ptr<TMainForm> FForm;
 };
@@ -94,20 +82,12 @@ void TestTemplateExchange::init() {
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     StartAsFresh(FDir->path());
-    FServer = std::make_unique<TBackOfficeServer>(FDir->filePath(QStringLiteral("office.db")));
-    FPort = FServer->Listen(0);
-    FClient = std::make_unique<TRestModule>([this] {
-        return TServiceSettings{QStringLiteral("127.0.0.1:%1").arg(FPort),
-                                QStringLiteral("GetItems"), QStringLiteral("Search"), QString(),
-                                QString()};
-    });
-    FClient->SetTimeoutMs(5000);
+    FOffice = std::make_unique<TOfficeFixture>(FDir->path());
 }
 
 void TestTemplateExchange::cleanup() {
     FForm.reset();
-    FClient.reset();
-    FServer.reset();
+    FOffice.reset();
     FDir.reset();
     QTRY_VERIFY(ProgressShown().isEmpty());
 }
@@ -127,18 +107,10 @@ void TestTemplateExchange::Show() {
                 Template(3, kLocalTemplates[2], 50, 80, "Unit,12,RIGHT,NORMAL,Code128\n")});
     FForm = std::make_unique<TMainForm>(std::make_shared<TNoBluetooth>(),
                                         std::make_unique<TDatabaseModule>(FStorePath));
-    FForm->SetRestModule(FClient.get());
+    FForm->SetRestModule(&FOffice->Client());
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
     QCOMPARE(Texts(List()), kLocalTemplates);
-}
-
-TInternalAsDialogForm* TestTemplateExchange::Host(TAsDialogType kind) const {
-    TInternalAsDialogForm* found = nullptr;
-    for (TInternalAsDialogForm* host : FForm->findChildren<TInternalAsDialogForm*>())
-        if (host->DialogType() == kind && host->isVisible())
-            found = host;
-    return found;
 }
 
 void TestTemplateExchange::PressInDrawer(const char* button) {
@@ -153,9 +125,7 @@ void TestTemplateExchange::PressInDrawer(const char* button) {
 }
 
 QList<QVariantMap> TestTemplateExchange::OfficeTemplates() {
-    TRestModule client([this] {
-        return TServiceSettings{QStringLiteral("127.0.0.1:%1").arg(FPort), {}, {}, {}, {}};
-    });
+    TRestModule client([this] { return FOffice->Settings(); });
     QList<QVariantMap> rows;
     TMemDataSet& set = client.GetOnlineTemplates();
     for (set.First(); !set.Eof(); set.Next()) {
@@ -205,10 +175,10 @@ void TestTemplateExchange::fetchReplacesTheLocalTemplates() {
         TMemDataSet none;
         none.AddField(QStringLiteral("Name"), TFieldType::ftString);
         none.Open();
-        FClient->PutOnlineTemplates(none);
+        FOffice->Client().PutOnlineTemplates(none);
         QCOMPARE(OfficeTemplates().size(), 0);
     } else if (office == QLatin1String("down")) {
-        FServer.reset(); // nothing listens on the port any more
+        FOffice->StopServer();
     }
     // The hidden "Get Templates" button does what a refresh does last.
     QMetaObject::invokeMethod(FForm->findChild<QPushButton*>(QStringLiteral("btnGetTemplates")),
