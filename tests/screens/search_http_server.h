@@ -1,0 +1,120 @@
+#pragma once
+
+// An HTTP/1.1 server on 127.0.0.1 (port 0) that runs on a thread of its own, so a test can
+// call code that waits for an answer on the test's thread. Each path answers with what its
+// handler returns (a whole response: status line, headers, body); unknown paths get 404.
+// Every request is recorded with its method, target and headers.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QMap>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUrl>
+
+#include <functional>
+
+struct TSearchRequest {
+    QByteArray Method;
+    QByteArray Target;                    // path and query as sent
+    QMap<QByteArray, QByteArray> Headers; // names in lower case
+};
+
+class TSearchHttpServer {
+public:
+    using THandler = std::function<QByteArray(const TSearchRequest&)>;
+
+    TSearchHttpServer() {
+        FServer.moveToThread(&FThread);
+        QObject::connect(&FServer, &QTcpServer::newConnection, &FServer, [this] { Accept(); });
+        FThread.start();
+        QMetaObject::invokeMethod(
+            &FServer, [this] { FServer.listen(QHostAddress::LocalHost, 0); },
+            Qt::BlockingQueuedConnection);
+    }
+    ~TSearchHttpServer() {
+        QMetaObject::invokeMethod(
+            &FServer,
+            [this] {
+                FServer.close();
+                qDeleteAll(FServer.findChildren<QTcpSocket*>());
+            },
+            Qt::BlockingQueuedConnection);
+        FThread.quit();
+        FThread.wait();
+    }
+
+    // Call before the first request to `path` (the path alone, without the query).
+    void Route(const QString& path, THandler handler) {
+        QMutexLocker lock(&FLock);
+        FRoutes[path] = std::move(handler);
+    }
+    // A 200 answer with `body`, extra header lines (each ending in "\r\n") and its length.
+    static QByteArray Ok(const QByteArray& body, const QByteArray& headers = {},
+                         const QByteArray& type = "text/html") {
+        return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\n" + headers +
+               "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+    QString Host() const { return QStringLiteral("http://127.0.0.1:%1").arg(FServer.serverPort()); }
+    QString Url(const QString& pathAndQuery) const { return Host() + pathAndQuery; }
+    QList<TSearchRequest> Requests() const {
+        QMutexLocker lock(&FLock);
+        return FRequests;
+    }
+
+private:
+    void Accept() {
+        while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+            socket->setParent(&FServer);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                             [this, socket] { Read(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    void Read(QTcpSocket* socket) {
+        QByteArray& pending = FPending[socket];
+        pending += socket->readAll();
+        for (qsizetype end; (end = pending.indexOf("\r\n\r\n")) >= 0;) {
+            const QList<QByteArray> lines = pending.left(end).split('\n');
+            pending.remove(0, end + 4);
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            TSearchRequest request{first.value(0), first.value(1), {}};
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QByteArray line = lines[i].trimmed();
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0)
+                    request.Headers[line.left(colon).toLower()] = line.mid(colon + 1).trimmed();
+            }
+            THandler handler;
+            {
+                QMutexLocker lock(&FLock);
+                FRequests << request;
+                handler = FRoutes.value(QUrl(QString::fromLatin1(request.Target)).path());
+            }
+            QByteArray answer = handler ? handler(request)
+                                        : QByteArray("HTTP/1.1 404 Not Found\r\n"
+                                                     "Content-Length: 9\r\n\r\nNot Found");
+            if (request.Method == "HEAD") {
+                // A HEAD answer carries the headers only.
+                const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+                if (headEnd >= 0)
+                    answer.truncate(headEnd + 4);
+            }
+            socket->write(answer);
+            // An answer without a length ends where the connection does.
+            if (!answer.contains("\r\nContent-Length:"))
+                socket->disconnectFromHost();
+        }
+    }
+
+    QThread FThread;
+    QTcpServer FServer;
+    QHash<QTcpSocket*, QByteArray> FPending;
+    mutable QMutex FLock;
+    QHash<QString, THandler> FRoutes;
+    QList<TSearchRequest> FRequests;
+};

@@ -1,0 +1,4 @@
+# Web picture and text search, against result pages served on 127.0.0.1.
+stikora_add_test(test_web_search SOURCES test_web_search.cpp search_http_server.h
+  LIBS stikora_web_search TIMEOUT 120)
+set_target_properties(test_web_search PROPERTIES AUTOMOC ON)
