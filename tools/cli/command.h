@@ -68,3 +68,4 @@ int Templates(const QStringList& arguments);
 int PrintImage(const QStringList& arguments);
 int Send(const QStringList& arguments);
 int Print(const QStringList& arguments);
+int Scan(const QStringList& arguments);

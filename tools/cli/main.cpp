@@ -35,6 +35,7 @@ const char* const Usage =
     "  print-image  print a label picture on a printer\n"
     "  send         send the bytes of a file to a printer\n"
     "  print        look an item up, fill a template and print the label\n"
+    "  scan         read the barcode in each of some pictures\n"
     "\n"
     "Run 'stikora-cli COMMAND --help' for the options of a command.\n";
 
@@ -196,7 +197,7 @@ int main(int argc, char* argv[]) {
     const std::pair<const char*, std::function<int(const QStringList&)>> commands[] = {
         {"encode", Encode}, {"render", Render},       {"filter", Filter},
         {"items", Items},   {"templates", Templates}, {"print-image", PrintImage},
-        {"send", Send},     {"print", Print}};
+        {"send", Send},     {"print", Print},         {"scan", Scan}};
     for (const auto& [commandName, run] : commands) {
         if (name != QLatin1String(commandName))
             continue;
