@@ -33,6 +33,13 @@ const QString KeyMultiplier = QStringLiteral("Print Multiplier");
 const QString KeyMultiplierAuto = QStringLiteral("Print Multiplier Auto");
 const QString KeyNetworkPrinters = QStringLiteral("Network printers");
 const QString KeyBarcodeService = QStringLiteral("Barcode service");
+const QString KeyWebSearchHost = QStringLiteral("Web search host");
+const QString KeyMapTilesNormal = QStringLiteral("Map tiles");
+const QString KeyMapTilesSatellite = QStringLiteral("Map tiles satellite");
+const QString KeyMapTilesHybrid = QStringLiteral("Map tiles hybrid");
+const QString KeyMapTilesTerrain = QStringLiteral("Map tiles terrain");
+const QString SatelliteTiles = QStringLiteral("https://server.arcgisonline.com/ArcGIS/rest/"
+                                              "services/World_Imagery/MapServer/tile/{z}/{y}/{x}");
 
 constexpr QRgb DefaultThemeColor = 0xFF4682B4;
 
@@ -71,6 +78,11 @@ void TAppSettings::Load() {
     FPrintMultiplierAuto = ini.ReadBool(Section, KeyMultiplierAuto, false);
     FNetworkPrinters = ini.ReadString(Section, KeyNetworkPrinters, QString());
     FBarcodeService = ini.ReadString(Section, KeyBarcodeService, QString());
+    FWebSearchHost = ini.ReadString(Section, KeyWebSearchHost, DefaultWebSearchHost());
+    FMapTilesNormal = ini.ReadString(Section, KeyMapTilesNormal, DefaultMapTilesNormal());
+    FMapTilesSatellite = ini.ReadString(Section, KeyMapTilesSatellite, DefaultMapTilesSatellite());
+    FMapTilesHybrid = ini.ReadString(Section, KeyMapTilesHybrid, DefaultMapTilesHybrid());
+    FMapTilesTerrain = ini.ReadString(Section, KeyMapTilesTerrain, DefaultMapTilesTerrain());
 }
 
 void TAppSettings::Save() {
@@ -99,7 +111,41 @@ void TAppSettings::Save() {
     ini.WriteBool(Section, KeyMultiplierAuto, FPrintMultiplierAuto);
     ini.WriteString(Section, KeyNetworkPrinters, FNetworkPrinters);
     ini.WriteString(Section, KeyBarcodeService, FBarcodeService);
+    // Addresses are written once changed (or already in the file), so that a file that
+    // never named them follows the program's defaults.
+    const auto writeAddress = [&ini](const QString& key, const QString& value,
+                                     const QString& defaultValue) {
+        if (value != defaultValue || ini.Value(Section, key))
+            ini.WriteString(Section, key, value);
+    };
+    writeAddress(KeyWebSearchHost, FWebSearchHost, DefaultWebSearchHost());
+    writeAddress(KeyMapTilesNormal, FMapTilesNormal, DefaultMapTilesNormal());
+    writeAddress(KeyMapTilesSatellite, FMapTilesSatellite, DefaultMapTilesSatellite());
+    writeAddress(KeyMapTilesHybrid, FMapTilesHybrid, DefaultMapTilesHybrid());
+    writeAddress(KeyMapTilesTerrain, FMapTilesTerrain, DefaultMapTilesTerrain());
     ini.WriteFile(FFilename);
+}
+
+QString TAppSettings::DefaultWebSearchHost() {
+    return QStringLiteral("https://www.google.com");
+}
+
+QString TAppSettings::DefaultMapTilesNormal() {
+    return QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+}
+
+QString TAppSettings::DefaultMapTilesSatellite() {
+    return SatelliteTiles;
+}
+
+QString TAppSettings::DefaultMapTilesHybrid() {
+    return SatelliteTiles + QStringLiteral(" https://server.arcgisonline.com/ArcGIS/rest/services/"
+                                           "Reference/World_Boundaries_and_Places/MapServer/tile/"
+                                           "{z}/{y}/{x}");
+}
+
+QString TAppSettings::DefaultMapTilesTerrain() {
+    return QStringLiteral("https://tile.opentopomap.org/{z}/{x}/{y}.png");
 }
 
 QString TAppSettings::WebServiceURL() const {

@@ -81,6 +81,24 @@ public:
     // Base address of a barcode-picture service; empty: pictures are made on the device.
     const QString& BarcodeService() const { return FBarcodeService; }
     void SetBarcodeService(const QString& value) { FBarcodeService = value; }
+    // Scheme, host and optional port of the web search engine the picture searches ask.
+    const QString& WebSearchHost() const { return FWebSearchHost; }
+    void SetWebSearchHost(const QString& value) { FWebSearchHost = value; }
+    // The map's tile addresses, one per map type ({z}, {x}, {y} stand for the tile);
+    // several addresses separated by blanks are layers drawn one over the other.
+    const QString& MapTilesNormal() const { return FMapTilesNormal; }
+    void SetMapTilesNormal(const QString& value) { FMapTilesNormal = value; }
+    const QString& MapTilesSatellite() const { return FMapTilesSatellite; }
+    void SetMapTilesSatellite(const QString& value) { FMapTilesSatellite = value; }
+    const QString& MapTilesHybrid() const { return FMapTilesHybrid; }
+    void SetMapTilesHybrid(const QString& value) { FMapTilesHybrid = value; }
+    const QString& MapTilesTerrain() const { return FMapTilesTerrain; }
+    void SetMapTilesTerrain(const QString& value) { FMapTilesTerrain = value; }
+    static QString DefaultWebSearchHost();
+    static QString DefaultMapTilesNormal();
+    static QString DefaultMapTilesSatellite();
+    static QString DefaultMapTilesHybrid();
+    static QString DefaultMapTilesTerrain();
 
 private:
     std::shared_ptr<const TFolders> FFolders;
@@ -107,6 +125,11 @@ private:
     bool FPrintMultiplierAuto = false;
     QString FNetworkPrinters;
     QString FBarcodeService;
+    QString FWebSearchHost = DefaultWebSearchHost();
+    QString FMapTilesNormal = DefaultMapTilesNormal();
+    QString FMapTilesSatellite = DefaultMapTilesSatellite();
+    QString FMapTilesHybrid = DefaultMapTilesHybrid();
+    QString FMapTilesTerrain = DefaultMapTilesTerrain();
 };
 
 // The application's settings: created on first use over the platform's folders and the

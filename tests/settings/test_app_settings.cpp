@@ -47,6 +47,11 @@ QVariantMap Snapshot(const TAppSettings& s) {
         {"Print Multiplier Auto", s.PrintMultiplierAuto()},
         {"Network printers", s.NetworkPrinters()},
         {"Barcode service", s.BarcodeService()},
+        {"Web search host", s.WebSearchHost()},
+        {"Map tiles", s.MapTilesNormal()},
+        {"Map tiles satellite", s.MapTilesSatellite()},
+        {"Map tiles hybrid", s.MapTilesHybrid()},
+        {"Map tiles terrain", s.MapTilesTerrain()},
     };
 }
 
@@ -70,6 +75,15 @@ const QVariantMap Defaults = {
     {"Print Multiplier Auto", false},
     {"Network printers", QString()},
     {"Barcode service", QString()},
+    {"Web search host", QStringLiteral("https://www.google.com")},
+    {"Map tiles", QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png")},
+    {"Map tiles satellite", QStringLiteral("https://server.arcgisonline.com/ArcGIS/rest/services/"
+                                           "World_Imagery/MapServer/tile/{z}/{y}/{x}")},
+    {"Map tiles hybrid",
+     QStringLiteral("https://server.arcgisonline.com/ArcGIS/rest/services/World_Imagery/"
+                    "MapServer/tile/{z}/{y}/{x} https://server.arcgisonline.com/ArcGIS/rest/"
+                    "services/Reference/World_Boundaries_and_Places/MapServer/tile/{z}/{y}/{x}")},
+    {"Map tiles terrain", QStringLiteral("https://tile.opentopomap.org/{z}/{x}/{y}.png")},
 };
 
 } // namespace
@@ -94,6 +108,7 @@ private Q_SLOTS:
     void webServiceUrl_data();
     void webServiceUrl();
     void processWideInstance();
+    void addressesWrittenOnceChanged();
 
 private:
     std::unique_ptr<TAppSettings> NewSettings() const {
@@ -186,6 +201,16 @@ void TestAppSettings::eachKeyRead_data() {
         QStringLiteral("Shelf|tcp://127.0.0.1:9100;Desk|serial:///dev/ttyUSB0"));
     row("barcode service", "Barcode service", "barcodes.example:8090",
         QStringLiteral("barcodes.example:8090"));
+    row("web search host", "Web search host", "http://127.0.0.1:8081",
+        QStringLiteral("http://127.0.0.1:8081"));
+    row("map tiles", "Map tiles", "http://tiles.local/{z}/{x}/{y}.png",
+        QStringLiteral("http://tiles.local/{z}/{x}/{y}.png"));
+    row("satellite tiles", "Map tiles satellite", "http://sat.local/{z}/{x}/{y}.jpg",
+        QStringLiteral("http://sat.local/{z}/{x}/{y}.jpg"));
+    row("hybrid tiles", "Map tiles hybrid", "http://a/{z}/{x}/{y} http://b/{z}/{x}/{y}",
+        QStringLiteral("http://a/{z}/{x}/{y} http://b/{z}/{x}/{y}"));
+    row("terrain tiles", "Map tiles terrain", "http://topo.local/{z}/{x}/{y}.png",
+        QStringLiteral("http://topo.local/{z}/{x}/{y}.png"));
 }
 
 // One key in the file: it alone leaves its default.
@@ -221,6 +246,11 @@ void TestAppSettings::roundTrip() {
     settings->SetAutoprint(true);
     settings->SetPrintMultiplier(832);
     settings->SetPrintMultiplierAuto(true);
+    settings->SetWebSearchHost(QStringLiteral("http://127.0.0.1:8081"));
+    settings->SetMapTilesNormal(QStringLiteral("http://tiles.local/{z}/{x}/{y}.png"));
+    settings->SetMapTilesSatellite(QStringLiteral("http://sat.local/{z}/{x}/{y}.jpg"));
+    settings->SetMapTilesHybrid(QStringLiteral("http://a/{z}/{x}/{y} http://b/{z}/{x}/{y}"));
+    settings->SetMapTilesTerrain(QStringLiteral("http://topo.local/{z}/{x}/{y}.png"));
     settings->Save();
     QVERIFY(ReadBytes(IniPath()).contains("\nDark Theme=1\n"));
 
@@ -465,6 +495,23 @@ void TestAppSettings::processWideInstance() {
     QCOMPARE(&AppSettings(), &installed);
     QCOMPARE(AppSettings().Folders().DocumentsPath(), FDir->filePath(QStringLiteral("Documents")));
     QVERIFY_THROWS_EXCEPTION(TException, InstallAppSettings(nullptr));
+}
+
+// A file that never named the web addresses keeps following the program's defaults; one
+// that names them keeps them, also when they equal the default.
+void TestAppSettings::addressesWrittenOnceChanged() {
+    auto settings = NewSettings();
+    settings->Load();
+    settings->Save();
+    QVERIFY(!ReadBytes(IniPath()).contains("Web search host"));
+    QVERIFY(!ReadBytes(IniPath()).contains("Map tiles"));
+    settings->SetWebSearchHost(QStringLiteral("https://search.intranet:8443"));
+    settings->Save();
+    QVERIFY(ReadBytes(IniPath()).contains("\nWeb search host=https://search.intranet:8443\n"));
+    settings->SetWebSearchHost(TAppSettings::DefaultWebSearchHost());
+    settings->Save();
+    QVERIFY(ReadBytes(IniPath()).contains("\nWeb search host=https://www.google.com\n"));
+    QVERIFY(!ReadBytes(IniPath()).contains("Map tiles"));
 }
 
 QTEST_MAIN(TestAppSettings)
