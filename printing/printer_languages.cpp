@@ -97,12 +97,8 @@ QByteArray BitmapToESCPOS(const QImage& bitmap, qint32 printWidth) {
     return out;
 }
 
-QByteArray BitmapToTSPL(const QImage& bitmap, quint8 direction, bool doubleLabel,
-                        qint32 printWidth) {
-    const TRasterGeometry geometry(bitmap, printWidth);
-    const qint64 bytesPerRow = geometry.PackedBytesPerRow();
-    const qint64 rows = geometry.ScaledHeight;
-    // Dots at 203 dpi to millimetres: trunc(n * 0.2645833333), exact in integers.
+QByteArray TsplSizeLine(qint64 rows, qint64 bytesPerRow, bool doubleLabel) {
+    // trunc(n * 0.2645833333), exact in integers.
     auto millimetres = [](qint64 n) {
         return n * 2645833333LL / 10000000000LL;
     };
@@ -110,14 +106,28 @@ QByteArray BitmapToTSPL(const QImage& bitmap, quint8 direction, bool doubleLabel
     const qint64 b = millimetres(bytesPerRow);
     if (doubleLabel)
         a = a * 2 + 5;
+    return QStringLiteral("SIZE %1 mm,%2 mm").arg(a).arg(b).toUtf8();
+}
 
-    QByteArray out;
-    out.reserve(qsizetype(bytesPerRow * rows + 128));
-    out += Line(QStringLiteral("SIZE %1 mm,%2 mm").arg(a).arg(b));
+QByteArray TsplDirectionLine(quint8 direction) {
     static const char* const directions[] = {nullptr, "DIRECTION 0,0", "DIRECTION 1,0",
                                              "DIRECTION 0,1", "DIRECTION 1,1"};
     if (direction < std::size(directions) && directions[direction])
-        out += Line(QLatin1String(directions[direction]));
+        return QByteArray(directions[direction]);
+    return {};
+}
+
+QByteArray BitmapToTSPL(const QImage& bitmap, quint8 direction, bool doubleLabel,
+                        qint32 printWidth) {
+    const TRasterGeometry geometry(bitmap, printWidth);
+    const qint64 bytesPerRow = geometry.PackedBytesPerRow();
+    const qint64 rows = geometry.ScaledHeight;
+    QByteArray out;
+    out.reserve(qsizetype(bytesPerRow * rows + 128));
+    out += TsplSizeLine(rows, bytesPerRow, doubleLabel) + "\r\n";
+    const QByteArray directionLine = TsplDirectionLine(direction);
+    if (!directionLine.isEmpty())
+        out += directionLine + "\r\n";
     out += Line(QStringLiteral("AUTODETECT"));
     out += Line(QStringLiteral("CLS"));
     out += Line(QStringLiteral("BITMAP 5,5,%1,%2,0,").arg(bytesPerRow).arg(rows));

@@ -14,6 +14,13 @@ QByteArray BitmapToESCPOS(const QImage& bitmap, qint32 printWidth);
 QByteArray BitmapToTSPL(const QImage& bitmap, quint8 direction, bool doubleLabel,
                         qint32 printWidth);
 
+// The TSPL stream's SIZE line, without its line end: rows and bytes per row turned into
+// millimetres as trunc(n * 0.2645833333); the first number becomes a * 2 + 5 for a double
+// label.
+QByteArray TsplSizeLine(qint64 rows, qint64 bytesPerRow, bool doubleLabel);
+// The DIRECTION line for `direction` 1..4, without its line end; empty for any other.
+QByteArray TsplDirectionLine(quint8 direction);
+
 // CPCL: the "!" header, CG, FORM, PRINT.
 QByteArray BitmapToCPCL(const QImage& bitmap, qint32 printWidth);
 

@@ -1,6 +1,6 @@
 #include "printer_link.h"
 
-#include "printer_languages.h"
+#include "printer_stream.h"
 
 #include "data/exception.h"
 
@@ -160,11 +160,29 @@ std::unique_ptr<TPrinterSocket> TPrinterLink::SocketFor(int printerIndex) {
     return CreateNetworkSocket(FNetworkPrinters[network].Uri);
 }
 
+namespace {
+TPrinterStreamOptions DesignedOptions(quint8 commandType, quint8 direction, bool doubleLabel,
+                                      qint32 printWidth) {
+    TPrinterStreamOptions options;
+    options.CommandType = commandType;
+    options.Direction = direction;
+    options.DoubleLabel = doubleLabel;
+    options.PrintWidth = printWidth;
+    return options;
+}
+} // namespace
+
 void TPrinterLink::PrintBitmap(int printerIndex, const QImage& bitmap, int copies,
                                quint8 commandType, quint8 direction, bool doubleLabel,
                                qint32 printWidth) {
+    PrintBitmap(printerIndex, bitmap, copies,
+                DesignedOptions(commandType, direction, doubleLabel, printWidth));
+}
+
+void TPrinterLink::PrintBitmap(int printerIndex, const QImage& bitmap, int copies,
+                               const TPrinterStreamOptions& options) {
     const auto socket = SocketFor(printerIndex);
-    Print(*socket, bitmap, copies, commandType, direction, doubleLabel, printWidth);
+    Print(*socket, bitmap, copies, options);
 }
 
 void TPrinterLink::SendToPrinter(int printerIndex, const QByteArray& data) {
@@ -175,8 +193,14 @@ void TPrinterLink::SendToPrinter(int printerIndex, const QByteArray& data) {
 void TPrinterLink::PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
                                  quint8 commandType, quint8 direction, bool doubleLabel,
                                  qint32 printWidth) {
+    PrintBitmapTo(uri, bitmap, copies,
+                  DesignedOptions(commandType, direction, doubleLabel, printWidth));
+}
+
+void TPrinterLink::PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
+                                 const TPrinterStreamOptions& options) {
     const auto socket = CreateNetworkSocket(uri);
-    Print(*socket, bitmap, copies, commandType, direction, doubleLabel, printWidth);
+    Print(*socket, bitmap, copies, options);
 }
 
 void TPrinterLink::SendTo(const QString& uri, const QByteArray& data) {
@@ -202,26 +226,12 @@ void TPrinterLink::Connect(TPrinterSocket& socket) {
 }
 
 void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copies,
-                         quint8 commandType, quint8 direction, bool doubleLabel,
-                         qint32 printWidth) {
+                         const TPrinterStreamOptions& options) {
     TSocketGuard guard(socket);
     Connect(socket);
     try {
         for (int copy = 1; copy <= copies; ++copy) {
-            QByteArray stream;
-            switch (commandType) {
-            case 0:
-                stream = BitmapToESCPOS(bitmap, printWidth);
-                break;
-            case 1:
-                stream = BitmapToTSPL(bitmap, direction, doubleLabel, printWidth);
-                break;
-            case 2:
-                stream = BitmapToCPCL(bitmap, printWidth);
-                break;
-            default:
-                break;
-            }
+            const QByteArray stream = EncodePrinterStream(bitmap, options);
             if (!stream.isEmpty())
                 socket.Send(stream);
             Drain(socket);

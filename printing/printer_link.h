@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bluetooth_manager.h"
+#include "printing/printer_stream.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -55,18 +56,23 @@ public:
     // waits once per copy).
     void PrintBitmap(int printerIndex, const QImage& bitmap, int copies, quint8 commandType,
                      quint8 direction, bool doubleLabel, qint32 printWidth);
+    // The same with a printer profile and its compact switch.
+    void PrintBitmap(int printerIndex, const QImage& bitmap, int copies,
+                     const TPrinterStreamOptions& options);
     void SendToPrinter(int printerIndex, const QByteArray& data);
 
     // The same on a printer given by its address instead of an index.
     void PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies, quint8 commandType,
                        quint8 direction, bool doubleLabel, qint32 printWidth);
+    void PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
+                       const TPrinterStreamOptions& options);
     void SendTo(const QString& uri, const QByteArray& data);
 
 private:
     std::unique_ptr<TPrinterSocket> SocketFor(int printerIndex);
     void Connect(TPrinterSocket& socket);
-    void Print(TPrinterSocket& socket, const QImage& bitmap, int copies, quint8 commandType,
-               quint8 direction, bool doubleLabel, qint32 printWidth);
+    void Print(TPrinterSocket& socket, const QImage& bitmap, int copies,
+               const TPrinterStreamOptions& options);
     void Send(TPrinterSocket& socket, const QByteArray& data);
     void Drain(TPrinterSocket& socket);
 

@@ -33,6 +33,7 @@ const QString KeyMultiplier = QStringLiteral("Print Multiplier");
 const QString KeyMultiplierAuto = QStringLiteral("Print Multiplier Auto");
 const QString KeyNetworkPrinters = QStringLiteral("Network printers");
 const QString KeyBarcodeService = QStringLiteral("Barcode service");
+const QString KeyPrinterProfile = QStringLiteral("Printer profile");
 const QString KeyWebSearchHost = QStringLiteral("Web search host");
 const QString KeyMapTilesNormal = QStringLiteral("Map tiles");
 const QString KeyMapTilesSatellite = QStringLiteral("Map tiles satellite");
@@ -78,6 +79,7 @@ void TAppSettings::Load() {
     FPrintMultiplierAuto = ini.ReadBool(Section, KeyMultiplierAuto, false);
     FNetworkPrinters = ini.ReadString(Section, KeyNetworkPrinters, QString());
     FBarcodeService = ini.ReadString(Section, KeyBarcodeService, QString());
+    FPrinterProfile = ini.ReadString(Section, KeyPrinterProfile, QString());
     FWebSearchHost = ini.ReadString(Section, KeyWebSearchHost, DefaultWebSearchHost());
     FMapTilesNormal = ini.ReadString(Section, KeyMapTilesNormal, DefaultMapTilesNormal());
     FMapTilesSatellite = ini.ReadString(Section, KeyMapTilesSatellite, DefaultMapTilesSatellite());
@@ -111,6 +113,10 @@ void TAppSettings::Save() {
     ini.WriteBool(Section, KeyMultiplierAuto, FPrintMultiplierAuto);
     ini.WriteString(Section, KeyNetworkPrinters, FNetworkPrinters);
     ini.WriteString(Section, KeyBarcodeService, FBarcodeService);
+    // Written once a profile was chosen, so a file of someone who never chose one keeps
+    // its lines as they were.
+    if (!FPrinterProfile.isEmpty() || ini.Value(Section, KeyPrinterProfile))
+        ini.WriteString(Section, KeyPrinterProfile, FPrinterProfile);
     // Addresses are written once changed (or already in the file), so that a file that
     // never named them follows the program's defaults.
     const auto writeAddress = [&ini](const QString& key, const QString& value,

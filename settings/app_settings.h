@@ -81,6 +81,10 @@ public:
     // Base address of a barcode-picture service; empty: pictures are made on the device.
     const QString& BarcodeService() const { return FBarcodeService; }
     void SetBarcodeService(const QString& value) { FBarcodeService = value; }
+    // The printer profile: a preset's key or a "custom:..." text; empty for the designed
+    // streams. The printing layer reads it (TPrinterProfile::Parse).
+    const QString& PrinterProfile() const { return FPrinterProfile; }
+    void SetPrinterProfile(const QString& value) { FPrinterProfile = value; }
     // Scheme, host and optional port of the web search engine the picture searches ask.
     const QString& WebSearchHost() const { return FWebSearchHost; }
     void SetWebSearchHost(const QString& value) { FWebSearchHost = value; }
@@ -125,6 +129,7 @@ private:
     bool FPrintMultiplierAuto = false;
     QString FNetworkPrinters;
     QString FBarcodeService;
+    QString FPrinterProfile;
     QString FWebSearchHost = DefaultWebSearchHost();
     QString FMapTilesNormal = DefaultMapTilesNormal();
     QString FMapTilesSatellite = DefaultMapTilesSatellite();

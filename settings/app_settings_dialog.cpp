@@ -5,6 +5,7 @@
 #include "data/exception.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/controls/as_switch.h"
+#include "printing/printer_profile.h"
 
 #include <QStringList>
 
@@ -20,6 +21,33 @@ const QStringList& PrintDirections() {
                                    QStringLiteral("NORMAL"), QStringLiteral("UPSIDE DOWN MIRROR"),
                                    QStringLiteral("NORMAL MIRROR")};
     return names;
+}
+
+const QString CustomCaption = QStringLiteral("Custom");
+const QString CustomPrefix = QStringLiteral("custom:");
+
+QStringList ProfileCaptions() {
+    return PrinterProfileCaptions() << CustomCaption;
+}
+
+// The caption the profile setting shows under; a text that names no profile (a file
+// edited by hand) shows as the designed streams.
+QString ProfileCaption(const QString& setting) {
+    if (setting.trimmed().startsWith(CustomPrefix))
+        return CustomCaption;
+    try {
+        return TPrinterProfile::Parse(setting).Caption;
+    } catch (const TException&) {
+        return PrinterProfileCaptions().first();
+    }
+}
+
+// The setting for a chosen caption; the designed streams are stored as no profile.
+QString ProfileSetting(const QString& caption, const QString& customText) {
+    if (caption == CustomCaption)
+        return CustomPrefix + customText.trimmed();
+    const qsizetype index = PrinterProfileCaptions().indexOf(caption);
+    return index <= 0 ? QString() : PrinterProfileKeys().at(index);
 }
 
 QVariant Value(const TAsInputParams& params, const QString& name) {
@@ -42,6 +70,7 @@ struct TDialogValues {
     qint32 PrintDirection;
     qint32 PrintMultiplier;
     bool PrintMultiplierAuto;
+    QString PrinterProfile;
 
     static TDialogValues Of(const TAppSettings& s) {
         return {s.URL(),
@@ -55,7 +84,8 @@ struct TDialogValues {
                 s.PrintCommandType(),
                 s.PrintDirection(),
                 s.PrintMultiplier(),
-                s.PrintMultiplierAuto()};
+                s.PrintMultiplierAuto(),
+                s.PrinterProfile()};
     }
 
     void ApplyTo(TAppSettings& s) const {
@@ -71,6 +101,7 @@ struct TDialogValues {
         s.SetPrintDirection(PrintDirection);
         s.SetPrintMultiplier(PrintMultiplier);
         s.SetPrintMultiplierAuto(PrintMultiplierAuto);
+        s.SetPrinterProfile(PrinterProfile);
     }
 };
 } // namespace
@@ -120,6 +151,15 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
                 FStoredProcedureParamName);
     params->Add(QStringLiteral("Search Item Display Field (field1,field2)"),
                 TAsInputParamType::ipText, FSearchItemDisplayField);
+    TAsInputParam& profile =
+        params->Add(QStringLiteral("Printer profile"), TAsInputParamType::ipComboBox,
+                    ProfileCaption(FPrinterProfile));
+    profile.Items = ProfileCaptions();
+    params->Add(QStringLiteral("Custom profile (dots/mm,width mm,height mm,gap|mark|continuous)"),
+                TAsInputParamType::ipText,
+                FPrinterProfile.trimmed().startsWith(CustomPrefix)
+                    ? FPrinterProfile.trimmed().mid(CustomPrefix.size())
+                    : QStringLiteral("8,50,25,gap,2"));
 
     auto accepted = [this, params, OnAccept = std::move(OnAccept)](bool ok) {
         if (!ok)
@@ -141,7 +181,13 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
             PrintDirections().indexOf(Value(p, QStringLiteral("Print Direction")).toString()));
         FPrintMultiplier = qRound(Value(p, QStringLiteral("Print Multiplier")).toDouble());
         FPrintMultiplierAuto = Value(p, QStringLiteral("Print Multiplier Auto")).toBool();
+        FPrinterProfile =
+            ProfileSetting(Value(p, QStringLiteral("Printer profile")).toString(),
+                           Value(p, QStringLiteral("Custom profile (dots/mm,width mm,height mm,"
+                                                   "gap|mark|continuous)"))
+                               .toString());
         try {
+            TPrinterProfile::Parse(FPrinterProfile); // a custom text that is wrong is not kept
             Save();
         } catch (const TException& error) {
             // The dialog drops what its callback raises: say it here, or the user

@@ -91,6 +91,7 @@ const QVariantMap Defaults = {
 class TestAppSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void printerProfileWrittenOnceChosen();
     void init();
     void firstStartGivesDefaults();
     void firstSaveWritesEveryKeyInOrder();
@@ -495,6 +496,24 @@ void TestAppSettings::processWideInstance() {
     QCOMPARE(&AppSettings(), &installed);
     QCOMPARE(AppSettings().Folders().DocumentsPath(), FDir->filePath(QStringLiteral("Documents")));
     QVERIFY_THROWS_EXCEPTION(TException, InstallAppSettings(nullptr));
+}
+
+// The profile line appears once a profile is chosen, and stays (empty) when the designed
+// streams are chosen again.
+void TestAppSettings::printerProfileWrittenOnceChosen() {
+    auto settings = NewSettings();
+    settings->Load();
+    QCOMPARE(settings->PrinterProfile(), QString());
+    settings->Save();
+    QVERIFY(!ReadBytes(IniPath()).contains("Printer profile"));
+    settings->SetPrinterProfile(QStringLiteral("custom:8,60,40,gap,3"));
+    settings->Save();
+    auto loaded = NewSettings();
+    loaded->Load();
+    QCOMPARE(loaded->PrinterProfile(), QStringLiteral("custom:8,60,40,gap,3"));
+    loaded->SetPrinterProfile(QString());
+    loaded->Save();
+    QVERIFY(ReadBytes(IniPath()).contains("Printer profile=\n"));
 }
 
 // A file that never named the web addresses keeps following the program's defaults; one

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void FailedSaveIsNotAccepted();
     void LongCaptionsWrap_data();
     void LongCaptionsWrap();
+    void PrinterProfileChosen_data();
+    void PrinterProfileChosen();
 
 private:
     std::unique_ptr<TAppSettings> NewSettings() const {
@@ -69,6 +71,8 @@ enum TParam {
     pProcedure,
     pParamName,
     pDisplayField,
+    pPrinterProfile,
+    pCustomProfile,
 };
 } // namespace
 
@@ -341,6 +345,54 @@ void TestSettingsDialog::LongCaptionsWrap() {
     }
     // The last caption is longer than the box is wide, at either width.
     QVERIFY(wrapped);
+}
+
+void TestSettingsDialog::PrinterProfileChosen_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<QString>("stored"); // what the settings hold after Save
+    QTest::newRow("preset") << "50 x 25 mm label, 300 dpi"
+                            << ""
+                            << "label-50x25-300";
+    QTest::newRow("custom") << "Custom"
+                            << "12,60,30,mark,3"
+                            << "custom:12,60,30,mark,3";
+    QTest::newRow("back to designed") << "Designed"
+                                      << ""
+                                      << "";
+    // A custom text that is wrong is refused like a failed save: nothing changes.
+    QTest::newRow("wrong custom text") << "Custom"
+                                       << "12,60"
+                                       << "receipt-58";
+}
+
+void TestSettingsDialog::PrinterProfileChosen() {
+    QFETCH(QString, caption);
+    QFETCH(QString, custom);
+    QFETCH(QString, stored);
+    WriteIni("[Config]\nPrinter profile=receipt-58\n");
+    auto settings = NewSettings();
+    settings->Load();
+    Open(*settings);
+    auto* profile = ControlAt<QComboBox>(pPrinterProfile);
+    QVERIFY(profile);
+    QCOMPARE(profile->currentText(), QStringLiteral("58 mm receipt roll, 203 dpi"));
+    QVERIFY(profile->findText(caption) >= 0);
+    profile->setCurrentIndex(profile->findText(caption));
+    if (!custom.isEmpty()) {
+        auto* text = ControlAt<QPlainTextEdit>(pCustomProfile);
+        QVERIFY(text);
+        text->setFocus();
+        text->selectAll();
+        QTest::keyClicks(text, custom);
+    }
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    QTest::mouseClick(host->btnOK, Qt::LeftButton, {}, host->btnOK->rect().center());
+    QCOMPARE(settings->PrinterProfile(), stored);
+    auto loaded = NewSettings();
+    loaded->Load();
+    QCOMPARE(loaded->PrinterProfile(), stored);
+    QCOMPARE(FAcceptCalls, stored == QLatin1String("receipt-58") ? 0 : 1);
 }
 
 QTEST_MAIN(TestSettingsDialog)

@@ -2,6 +2,7 @@
 
 #include "data/exception.h"
 #include "printing/printer_link.h"
+#include "printing/printer_stream.h"
 #include "service/rest_module.h"
 
 #include <QImageReader>
@@ -96,6 +97,35 @@ int CommandTypeOf(const QString& language) {
     return type;
 }
 
+void AddProfileOptions(QCommandLineParser& p) {
+    p.addOption({QStringLiteral("profile"),
+                 QStringLiteral("The printer profile: designed (the streams as they always "
+                                "were), %1, or custom:DOTS/MM,WIDTH,HEIGHT,gap|mark|continuous"
+                                "[,GAP][,status]. Left out: the settings' profile.")
+                     .arg(PrinterProfileKeys().mid(1).join(QStringLiteral(", "))),
+                 QStringLiteral("name")});
+    p.addOption({QStringLiteral("compact"),
+                 QStringLiteral("Compact streams: only the printed part of the picture (TSPL, "
+                                "CPCL), paper feeds over white bands (ESC/POS).")});
+}
+
+TPrinterStreamOptions StreamOptions(QCommandLineParser& p, const QString& settingsProfile,
+                                    int commandType, int direction, bool doubleLabel,
+                                    std::optional<qint32> designedPrintWidth) {
+    const TPrinterProfile profile = TPrinterProfile::Parse(
+        p.isSet(QStringLiteral("profile")) ? p.value(QStringLiteral("profile")) : settingsProfile);
+    TPrinterStreamOptions options = TPrinterStreamOptions::ForProfile(
+        profile, commandType, quint8(direction), doubleLabel, designedPrintWidth.value_or(0));
+    if (p.isSet(QStringLiteral("print-width")))
+        options.PrintWidth =
+            ToInt(p.value(QStringLiteral("print-width")), QStringLiteral("print-width"));
+    else if (profile.IsDesigned() && !designedPrintWidth)
+        throw TException(QStringLiteral("--print-width is required"));
+    if (p.isSet(QStringLiteral("compact")))
+        options.Compact = true;
+    return options;
+}
+
 void AddPrinterOption(QCommandLineParser& p) {
     p.addOption({QStringLiteral("printer"),
                  QStringLiteral("The printer: an index into the paired Bluetooth printers "
@@ -132,6 +162,14 @@ void TPrinterTarget::PrintBitmap(TPrinterLink& link, const QImage& bitmap, int c
     else
         link.PrintBitmapTo(FUri, bitmap, copies, quint8(commandType), quint8(direction),
                            doubleLabel, printWidth);
+}
+
+void TPrinterTarget::PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies,
+                                 const TPrinterStreamOptions& options) const {
+    if (FUri.isEmpty())
+        link.PrintBitmap(IndexIn(link), bitmap, copies, options);
+    else
+        link.PrintBitmapTo(FUri, bitmap, copies, options);
 }
 
 void TPrinterTarget::Send(TPrinterLink& link, const QByteArray& data) const {

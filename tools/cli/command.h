@@ -6,9 +6,11 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QImage;
 class TPrinterLink;
+struct TPrinterStreamOptions;
 
 // A command's own parser: --help prints its text and ends with 0; a wrong call ends with 1.
 class TCommand {
@@ -39,6 +41,16 @@ QImage ReadPicture(const QString& path);
 // The printer language of --language: escpos 0, tspl 1, cpcl 2; throws for anything else.
 int CommandTypeOf(const QString& language);
 
+// --profile and --compact: the printer profile (left out: the one of the settings) and
+// compact streams (on in every profile but "designed").
+void AddProfileOptions(QCommandLineParser& parser);
+// The stream options of a print. The print width is --print-width when given, else the
+// profile's; under the designed streams `designedPrintWidth`, and when that is left out
+// --print-width is required.
+TPrinterStreamOptions StreamOptions(QCommandLineParser& parser, const QString& settingsProfile,
+                                    int commandType, int direction, bool doubleLabel,
+                                    std::optional<qint32> designedPrintWidth);
+
 // --printer: an index into the paired Bluetooth printers followed by the setting
 // "Network printers", an address such as tcp://127.0.0.1:9100, or the name of one of
 // those printers.
@@ -48,6 +60,8 @@ public:
     explicit TPrinterTarget(const QString& printer);
     void PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies, int commandType,
                      int direction, bool doubleLabel, qint32 printWidth) const;
+    void PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies,
+                     const TPrinterStreamOptions& options) const;
     void Send(TPrinterLink& link, const QByteArray& data) const;
 
 private:

@@ -8,7 +8,7 @@
 #include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "printing/label_renderer.h"
-#include "printing/printer_languages.h"
+#include "printing/printer_stream.h"
 #include "templates/database_module.h"
 
 #include <QCommandLineParser>
@@ -56,6 +56,7 @@ int Encode(const QStringList& arguments) {
                  QStringLiteral("TSPL direction, 0 to 4 (0: printer default)."),
                  QStringLiteral("n"), QStringLiteral("0")});
     p.addOption({QStringLiteral("double-label"), QStringLiteral("TSPL label stock two across.")});
+    AddProfileOptions(p);
     p.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("The label picture."));
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
@@ -63,27 +64,16 @@ int Encode(const QStringList& arguments) {
     if (p.positionalArguments().size() != 1)
         throw TException(QStringLiteral("encode takes one IMAGE"));
 
-    const QString language = Required(p, QStringLiteral("language"));
-    const int printWidth =
-        ToInt(Required(p, QStringLiteral("print-width")), QStringLiteral("print-width"));
+    const int commandType = CommandTypeOf(Required(p, QStringLiteral("language")));
     const int direction = ToInt(p.value(QStringLiteral("direction")), QStringLiteral("direction"));
     if (direction < 0 || direction > 255)
         throw TException(QStringLiteral("--direction must be from 0 to 255"));
+    // Only --profile chooses a profile here: encode reads no settings.
+    const TPrinterStreamOptions options =
+        StreamOptions(p, QString(), commandType, direction, p.isSet(QStringLiteral("double-label")),
+                      std::nullopt);
     const QImage picture = ReadPicture(p.positionalArguments().first());
-
-    QByteArray stream;
-    switch (CommandTypeOf(language)) {
-    case 0:
-        stream = BitmapToESCPOS(picture, printWidth);
-        break;
-    case 1:
-        stream = BitmapToTSPL(picture, quint8(direction), p.isSet(QStringLiteral("double-label")),
-                              printWidth);
-        break;
-    default:
-        stream = BitmapToCPCL(picture, printWidth);
-        break;
-    }
+    const QByteArray stream = EncodePrinterStream(picture, options);
     WriteStandardOutput(stream);
     return 0;
 }

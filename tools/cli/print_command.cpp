@@ -84,6 +84,7 @@ int Print(const QStringList& arguments) {
                  QStringLiteral("address")});
     p.addOption({QStringLiteral("preview"), QStringLiteral("Also write the label as a PNG."),
                  QStringLiteral("file")});
+    AddProfileOptions(p);
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
@@ -121,15 +122,14 @@ int Print(const QStringList& arguments) {
     if (p.isSet(QStringLiteral("preview")) &&
         !label.save(p.value(QStringLiteral("preview")), "PNG"))
         throw TException(QStringLiteral("Cannot write %1").arg(p.value(QStringLiteral("preview"))));
-    const int printWidth =
-        p.isSet(QStringLiteral("print-width"))
-            ? ToInt(p.value(QStringLiteral("print-width")), QStringLiteral("print-width"))
-            : (settings.PrintMultiplierAuto() ? label.width() : settings.PrintMultiplier());
+    const TPrinterStreamOptions options = StreamOptions(
+        p, settings.PrinterProfile(), commandType, settings.PrintDirection(),
+        settings.PrintDoubleLabel(),
+        settings.PrintMultiplierAuto() ? label.width() : settings.PrintMultiplier());
 
     TBluezBluetoothManager bluetooth;
     TPrinterLink link(bluetooth, settings.NetworkPrinters());
-    printer.PrintBitmap(link, label, copies, commandType, settings.PrintDirection(),
-                        settings.PrintDoubleLabel(), printWidth);
+    printer.PrintBitmap(link, label, copies, options);
     // The feed follows an ESC/POS job on a connection of its own.
     if (commandType == 0 && !feed.isEmpty())
         printer.Send(link, feed);

@@ -24,6 +24,7 @@ int PrintImage(const QStringList& arguments) {
     p.addOption({QStringLiteral("direction"), QStringLiteral("TSPL direction, 0 to 4."),
                  QStringLiteral("n")});
     p.addOption({QStringLiteral("double-label"), QStringLiteral("TSPL label stock two across.")});
+    AddProfileOptions(p);
     p.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("The label picture."));
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
@@ -37,19 +38,18 @@ int PrintImage(const QStringList& arguments) {
     const int commandType = p.isSet(QStringLiteral("language"))
                                 ? CommandTypeOf(p.value(QStringLiteral("language")))
                                 : settings.PrintCommandType();
-    const int printWidth =
-        p.isSet(QStringLiteral("print-width"))
-            ? ToInt(p.value(QStringLiteral("print-width")), QStringLiteral("print-width"))
-            : (settings.PrintMultiplierAuto() ? picture.width() : settings.PrintMultiplier());
     const int direction =
         p.isSet(QStringLiteral("direction"))
             ? ToInt(p.value(QStringLiteral("direction")), QStringLiteral("direction"))
             : settings.PrintDirection();
     const bool doubleLabel = p.isSet(QStringLiteral("double-label")) || settings.PrintDoubleLabel();
     const int copies = ToInt(p.value(QStringLiteral("copies")), QStringLiteral("copies"));
+    const TPrinterStreamOptions options = StreamOptions(
+        p, settings.PrinterProfile(), commandType, direction, doubleLabel,
+        settings.PrintMultiplierAuto() ? picture.width() : settings.PrintMultiplier());
     TBluezBluetoothManager bluetooth;
     TPrinterLink link(bluetooth, settings.NetworkPrinters());
-    printer.PrintBitmap(link, picture, copies, commandType, direction, doubleLabel, printWidth);
+    printer.PrintBitmap(link, picture, copies, options);
     return 0;
 }
 

@@ -1,0 +1,240 @@
+#include "printer_stream.h"
+
+#include "printer_languages.h"
+#include "raster.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The enlarged raster packed into rows of BytesPerRow bytes.
+struct TPackedRaster {
+    qint64 BytesPerRow = 0;
+    qint64 Rows = 0;
+    std::vector<uchar> Bits;
+
+    const uchar* Row(qint64 r) const { return Bits.data() + r * BytesPerRow; }
+};
+
+TPackedRaster Pack(const QImage& bitmap, const TRasterGeometry& geometry, qint64 bytesPerRow,
+                   TDotPolarity polarity) {
+    TPackedRaster raster;
+    if (geometry.Scale == 0 || bytesPerRow == 0)
+        return raster;
+    raster.BytesPerRow = bytesPerRow;
+    raster.Rows = geometry.ScaledHeight;
+    raster.Bits.resize(std::size_t(bytesPerRow * raster.Rows));
+    TDotRows rows(bitmap, geometry.Scale, polarity);
+    for (qint64 r = 0; r < raster.Rows; ++r) {
+        uchar* row = raster.Bits.data() + r * bytesPerRow;
+        if (r % geometry.Scale != 0)
+            std::memcpy(row, row - bytesPerRow, std::size_t(bytesPerRow));
+        else
+            rows.Pack(int(r / geometry.Scale), bytesPerRow, row);
+    }
+    return raster;
+}
+
+// The bytes and rows that hold a printed dot: a byte prints when it differs from `white`.
+struct TInkBox {
+    qint64 FirstByte = 0;
+    qint64 Bytes = 0;
+    qint64 FirstRow = 0;
+    qint64 Rows = 0;
+};
+
+TInkBox InkBox(const TPackedRaster& raster, uchar white) {
+    qint64 left = raster.BytesPerRow, right = -1, top = -1, bottom = -1;
+    for (qint64 r = 0; r < raster.Rows; ++r) {
+        const uchar* row = raster.Row(r);
+        qint64 first = 0;
+        while (first < raster.BytesPerRow && row[first] == white)
+            ++first;
+        if (first == raster.BytesPerRow)
+            continue;
+        qint64 last = raster.BytesPerRow - 1;
+        while (row[last] == white)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = r;
+        bottom = r;
+    }
+    if (top < 0)
+        return {};
+    return {left, right - left + 1, top, bottom - top + 1};
+}
+
+void AppendBox(QByteArray& out, const TPackedRaster& raster, const TInkBox& box) {
+    for (qint64 r = box.FirstRow; r < box.FirstRow + box.Rows; ++r)
+        out.append(reinterpret_cast<const char*>(raster.Row(r) + box.FirstByte),
+                   qsizetype(box.Bytes));
+}
+
+QByteArray Line(const QString& text) {
+    return text.toUtf8() + "\r\n";
+}
+
+// Designed streams place the raster at 5,5; a profile's print width is its whole
+// printable width, so its raster starts at the edge.
+int Origin(const TPrinterStreamOptions& options) {
+    return options.Profile.IsDesigned() ? 5 : 0;
+}
+
+QByteArray Tspl(const QImage& bitmap, const TPrinterStreamOptions& options) {
+    const TRasterGeometry geometry(bitmap, options.PrintWidth);
+    const TPackedRaster raster =
+        Pack(bitmap, geometry, geometry.PackedBytesPerRow(), TDotPolarity::dpLightIsOne);
+    const qint64 bytesPerRow = geometry.PackedBytesPerRow();
+    const qint64 rows = geometry.ScaledHeight;
+    QByteArray out;
+    out.reserve(qsizetype(raster.Bits.size()) + 160);
+    if (options.Profile.IsDesigned()) {
+        out += TsplSizeLine(rows, bytesPerRow, options.DoubleLabel) + "\r\n";
+    } else {
+        for (const QByteArray& line : options.Profile.TsplMediaLines(rows))
+            out += line + "\r\n";
+    }
+    const QByteArray direction = TsplDirectionLine(options.Direction);
+    if (!direction.isEmpty())
+        out += direction + "\r\n";
+    // AUTODETECT measures the paper; a profile already says what it is.
+    if (options.Profile.IsDesigned())
+        out += Line(QStringLiteral("AUTODETECT"));
+    out += Line(QStringLiteral("CLS"));
+    const int origin = Origin(options);
+    TInkBox box{0, bytesPerRow, 0, raster.Rows};
+    if (options.Compact)
+        box = InkBox(raster, 0xFF);
+    if (!options.Compact || box.Rows > 0) {
+        out += Line(QStringLiteral("BITMAP %1,%2,%3,%4,0,")
+                        .arg(origin + box.FirstByte * 8)
+                        .arg(origin + box.FirstRow)
+                        .arg(options.Compact ? box.Bytes : bytesPerRow)
+                        .arg(options.Compact ? box.Rows : rows));
+        AppendBox(out, raster, box);
+    }
+    out += "PRINT 1,1\r\n";
+    return out;
+}
+
+QByteArray Cpcl(const QImage& bitmap, const TPrinterStreamOptions& options) {
+    const TRasterGeometry geometry(bitmap, options.PrintWidth);
+    const TPackedRaster raster =
+        Pack(bitmap, geometry, geometry.PackedBytesPerRow(), TDotPolarity::dpDarkIsOne);
+    const qint64 bytesPerRow = geometry.PackedBytesPerRow();
+    const qint64 rows = geometry.ScaledHeight;
+    const qint64 height = options.Profile.IsDesigned() ? 210 : options.Profile.CpclHeight(rows);
+    QByteArray out;
+    out.reserve(qsizetype(raster.Bits.size()) + 96);
+    out += Line(QStringLiteral("! 0 200 200 %1 1").arg(height));
+    const int origin = Origin(options);
+    TInkBox box{0, bytesPerRow, 0, raster.Rows};
+    if (options.Compact)
+        box = InkBox(raster, 0x00);
+    if (!options.Compact || box.Rows > 0) {
+        out += Line(QStringLiteral("CG %1 %2 %3 %4 ")
+                        .arg(options.Compact ? box.Bytes : bytesPerRow)
+                        .arg(options.Compact ? box.Rows : rows)
+                        .arg(origin + box.FirstByte * 8)
+                        .arg(origin + box.FirstRow));
+        AppendBox(out, raster, box);
+    }
+    out += "\r\nFORM";
+    out += "\r\nPRINT\r\n";
+    return out;
+}
+
+// ESC J n feeds n dots (n up to 255 per command).
+void AppendFeed(QByteArray& out, qint64 dots) {
+    for (; dots > 0; dots -= 255) {
+        out.append("\x1b\x4a", 2);
+        out.append(char(uchar(std::min<qint64>(dots, 255))));
+    }
+}
+
+QByteArray EscPos(const QImage& bitmap, const TPrinterStreamOptions& options) {
+    const TRasterGeometry geometry(bitmap, options.PrintWidth);
+    const qint64 width = geometry.ScaledWidth;
+    const qint64 rowBytes = (width + 7) / 8; // every column kept
+    const TPackedRaster raster = Pack(bitmap, geometry, rowBytes, TDotPolarity::dpDarkIsOne);
+    const qint64 height = raster.Rows;
+    const QByteArray size = IntToBytes(qint32(width));
+    QByteArray out("\x1b\x40\x1b\x33\x18", 5);
+    qint64 feed = 0;
+    for (qint64 top = 0; top < height; top += 24) {
+        const qint64 bandRows = std::min<qint64>(24, height - top);
+        const uchar* first = raster.Row(top);
+        const bool white =
+            std::all_of(first, first + bandRows * rowBytes, [](uchar b) { return b == 0; });
+        if (options.Compact && white) {
+            feed += 24;
+            continue;
+        }
+        AppendFeed(out, feed);
+        feed = 0;
+        out.append("\x1b\x2a\x21", 3);
+        out.append(size.constData(), 2);
+        const qsizetype start = out.size();
+        out.resize(start + qsizetype(3 * width), '\0');
+        auto* columns = reinterpret_cast<uchar*>(out.data()) + start;
+        for (qint64 r = 0; r < bandRows; ++r) {
+            const uchar* row = raster.Row(top + r);
+            const uchar bit = uchar(0x80 >> (r % 8));
+            for (qint64 x = 0; x < width; ++x)
+                if (row[x >> 3] & (0x80 >> (x & 7)))
+                    columns[3 * x + r / 8] |= bit;
+        }
+        out.append('\x0a');
+    }
+    AppendFeed(out, feed);
+    out.append("\x1b\x33\x1e", 3);
+    return out;
+}
+
+} // namespace
+
+TPrinterStreamOptions TPrinterStreamOptions::ForProfile(const TPrinterProfile& profile,
+                                                        int commandType, quint8 direction,
+                                                        bool doubleLabel,
+                                                        qint32 designedPrintWidth) {
+    TPrinterStreamOptions options;
+    options.CommandType = commandType;
+    options.Direction = direction;
+    options.DoubleLabel = doubleLabel;
+    options.Profile = profile;
+    options.PrintWidth = profile.IsDesigned() ? designedPrintWidth : profile.PrintWidth();
+    options.Compact = profile.Compact;
+    return options;
+}
+
+QByteArray EncodePrinterStream(const QImage& bitmap, const TPrinterStreamOptions& options) {
+    if (options.Profile.IsDesigned() && !options.Compact) {
+        switch (options.CommandType) {
+        case 0:
+            return BitmapToESCPOS(bitmap, options.PrintWidth);
+        case 1:
+            return BitmapToTSPL(bitmap, options.Direction, options.DoubleLabel, options.PrintWidth);
+        case 2:
+            return BitmapToCPCL(bitmap, options.PrintWidth);
+        default:
+            return {};
+        }
+    }
+    QImage picture = bitmap;
+    if (!options.Profile.IsDesigned() && options.PrintWidth > 0 &&
+        bitmap.width() > options.PrintWidth)
+        picture = bitmap.scaledToWidth(options.PrintWidth, Qt::FastTransformation);
+    switch (options.CommandType) {
+    case 0:
+        return EscPos(picture, options);
+    case 1:
+        return Tspl(picture, options);
+    case 2:
+        return Cpcl(picture, options);
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,1 @@
+stikora_add_test(test_printer_profile SOURCES test_printer_profile.cpp LIBS stikora_printing)
