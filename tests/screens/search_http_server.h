@@ -47,7 +47,8 @@ public:
         FThread.wait();
     }
 
-    // Call before the first request to `path` (the path alone, without the query).
+    // Call before the first request to `path` (the path alone, without the query). A path
+    // ending in "/" also answers every path below it.
     void Route(const QString& path, THandler handler) {
         QMutexLocker lock(&FLock);
         FRoutes[path] = std::move(handler);
@@ -66,6 +67,16 @@ public:
     }
 
 private:
+    // Under FLock.
+    THandler Handler(const QString& path) const {
+        if (const auto exact = FRoutes.find(path); exact != FRoutes.end())
+            return *exact;
+        for (auto it = FRoutes.begin(); it != FRoutes.end(); ++it)
+            if (it.key().endsWith(QLatin1Char('/')) && path.startsWith(it.key()))
+                return *it;
+        return {};
+    }
+
     void Accept() {
         while (QTcpSocket* socket = FServer.nextPendingConnection()) {
             socket->setParent(&FServer);
@@ -93,7 +104,7 @@ private:
             {
                 QMutexLocker lock(&FLock);
                 FRequests << request;
-                handler = FRoutes.value(QUrl(QString::fromLatin1(request.Target)).path());
+                handler = Handler(QUrl(QString::fromLatin1(request.Target)).path());
             }
             QByteArray answer = handler ? handler(request)
                                         : QByteArray("HTTP/1.1 404 Not Found\r\n"

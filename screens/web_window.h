@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QRgb>
+
+class QLabel;
+class QTimer;
+class QWebEngineView;
+class TAsRectangle;
+
+// The frame the map and browser windows share: a status-bar strip and a title bar in the
+// theme colour, a hidden right-hand picture button, a dark bottom bar, and between them a
+// web view made on the first show (QtWebEngine is heavy: never at start-up). Backspace or
+// the picture button closes the window with the OK result; 500 ms after closing, by any
+// means, the window destroys itself.
+class TAsWebWindow : public QDialog {
+    Q_OBJECT
+public:
+    ~TAsWebWindow() override;
+
+    QRgb ThemeColor() const { return FThemeColor; }
+    void SetThemeColor(QRgb value) { FThemeColor = value; }
+    // The web view; none until the window has been shown.
+    QWebEngineView* WebView() const { return FWebView; }
+
+    // Parts, named as designed (objectName is the same).
+    TAsRectangle* rectTop = nullptr;
+    TAsRectangle* rectToolbar = nullptr;
+    QLabel* lblTitle = nullptr;
+    TAsRectangle* imgRight = nullptr;
+    TAsRectangle* rectBottom = nullptr;
+    QTimer* tmrSelfDestruct = nullptr;
+
+    static constexpr int TopHeight = 50;
+    static constexpr int ToolbarHeight = 50;
+    static constexpr int BottomHeight = 48;
+    static constexpr int ContentMargin = 2;
+
+    void done(int result) override;
+
+Q_SIGNALS:
+    // The web view has been made (on the first show).
+    void WebViewCreated(QWebEngineView* view);
+
+protected:
+    TAsWebWindow(const QString& objectName, const QString& title, QWidget* parent);
+
+    // The area between the title bar and the bottom bar.
+    QWidget* Content() const { return FContent; }
+    // Makes the web view inside Content() and lays it out; called once, after the first show.
+    virtual QWebEngineView* CreateWebView() = 0;
+    // The right-hand picture button was tapped; closes with OK unless overridden.
+    virtual void RightClicked();
+    // Runs when the self-destruction timer fires, just before the window is destroyed.
+    virtual void BeforeDestroy() {}
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void LayoutParts();
+
+    QRgb FThemeColor = 0xFF4682B4;
+    QWidget* FContent = nullptr;
+    QWebEngineView* FWebView = nullptr;
+    bool FWebViewScheduled = false;
+    bool FClosing = false;
+};
