@@ -118,7 +118,7 @@ inline TYuv ChromaAt(const QImage& rgb, int x, int y) {
     return {0, u / n, v / n};
 }
 
-// `picture` as a frame of `format`: NV12, NV21, YUV420P, YUYV, UYVY, the 32-bit RGB
+// `picture` as a frame of `format`: NV12, NV21, YUV420P, YV12, YUYV, UYVY, the 32-bit RGB
 // layouts, Y8 or JPEG.
 inline QVideoFrame FrameOf(const QImage& picture, QVideoFrameFormat::PixelFormat format) {
     using F = QVideoFrameFormat;
@@ -132,16 +132,20 @@ inline QVideoFrame FrameOf(const QImage& picture, QVideoFrameFormat::PixelFormat
     switch (format) {
     case F::Format_NV12:
     case F::Format_NV21:
-    case F::Format_YUV420P: {
+    case F::Format_YUV420P:
+    case F::Format_YV12: {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 p0[y * s0 + x] = uchar(ToYuv(rgb.pixel(x, y)).Y);
-        for (int y = 0; y < h; y += 2)
+        // Qt 6.4 gives a frame of odd height chroma for the even rows above the last only.
+        const int chromaRows = frame.mappedBytes(1) / frame.bytesPerLine(1);
+        for (int y = 0; y < h && y / 2 < chromaRows; y += 2)
             for (int x = 0; x < w; x += 2) {
                 const TYuv c = ChromaAt(rgb, x, y);
-                if (format == F::Format_YUV420P) {
-                    frame.bits(1)[(y / 2) * frame.bytesPerLine(1) + x / 2] = uchar(c.U);
-                    frame.bits(2)[(y / 2) * frame.bytesPerLine(2) + x / 2] = uchar(c.V);
+                if (format == F::Format_YUV420P || format == F::Format_YV12) {
+                    const int u = format == F::Format_YUV420P ? 1 : 2;
+                    frame.bits(u)[(y / 2) * frame.bytesPerLine(u) + x / 2] = uchar(c.U);
+                    frame.bits(3 - u)[(y / 2) * frame.bytesPerLine(3 - u) + x / 2] = uchar(c.V);
                     continue;
                 }
                 uchar* uv = frame.bits(1) + (y / 2) * frame.bytesPerLine(1) + x;
@@ -180,15 +184,17 @@ inline QVideoFrame FrameOf(const QImage& picture, QVideoFrameFormat::PixelFormat
         break;
     }
     default: { // 32-bit RGB layouts, bytes in memory order
-        const char* order = format == F::Format_XRGB8888   ? "xrgb"
-                            : format == F::Format_ARGB8888 ? "argb"
-                            : format == F::Format_BGRX8888 ? "bgrx"
-                            : format == F::Format_BGRA8888 ? "bgra"
-                            : format == F::Format_RGBX8888 ? "rgbx"
-                            : format == F::Format_RGBA8888 ? "rgba"
-                            : format == F::Format_XBGR8888 ? "xbgr"
-                            : format == F::Format_ABGR8888 ? "abgr"
-                                                           : nullptr;
+        const char* order = format == F::Format_XRGB8888                 ? "xrgb"
+                            : format == F::Format_ARGB8888               ? "argb"
+                            : format == F::Format_ARGB8888_Premultiplied ? "argb"
+                            : format == F::Format_BGRA8888_Premultiplied ? "bgra"
+                            : format == F::Format_BGRX8888               ? "bgrx"
+                            : format == F::Format_BGRA8888               ? "bgra"
+                            : format == F::Format_RGBX8888               ? "rgbx"
+                            : format == F::Format_RGBA8888               ? "rgba"
+                            : format == F::Format_XBGR8888               ? "xbgr"
+                            : format == F::Format_ABGR8888               ? "abgr"
+                                                                         : nullptr;
         if (!order)
             return {};
         for (int y = 0; y < h; ++y)

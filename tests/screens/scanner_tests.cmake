@@ -10,3 +10,11 @@ target_include_directories(test_as_barcode_scanner PRIVATE ${ZINT_INCLUDE_DIR})
 set_target_properties(test_as_barcode_scanner PROPERTIES AUTOMOC ON)
 set_property(TEST test_as_barcode_scanner APPEND PROPERTY ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/sound_leaks.supp")
+
+# Random and malformed frames through the window; STIKORA_ROBUSTNESS_FRAMES sets how many.
+stikora_add_test(test_scanner_robustness SOURCES test_scanner_robustness.cpp scanner_frames.h
+  LIBS stikora_screens ${ZINT_LIBRARY} TIMEOUT 600)
+target_include_directories(test_scanner_robustness PRIVATE ${ZINT_INCLUDE_DIR})
+set_target_properties(test_scanner_robustness PROPERTIES AUTOMOC ON)
+set_property(TEST test_scanner_robustness APPEND PROPERTY ENVIRONMENT
+  "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/sound_leaks.supp")

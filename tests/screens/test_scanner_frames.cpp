@@ -75,6 +75,8 @@ class TestScannerFrames : public QObject {
 private Q_SLOTS:
     void framesOfEveryPixelFormatBecomeTheirPicture_data();
     void framesOfEveryPixelFormatBecomeTheirPicture();
+    void framesOfOddSizeKeepTheirSize_data();
+    void framesOfOddSizeKeepTheirSize();
     void framesWithoutPicturesGiveNone();
     void everySymbologyIsReadFromCameraFrames_data();
     void everySymbologyIsReadFromCameraFrames();
@@ -89,12 +91,17 @@ void TestScannerFrames::framesOfEveryPixelFormatBecomeTheirPicture_data() {
     QTest::newRow("NV12") << F::Format_NV12 << true << 6;
     QTest::newRow("NV21") << F::Format_NV21 << true << 6;
     QTest::newRow("YUV420P") << F::Format_YUV420P << true << 6;
+    QTest::newRow("YV12") << F::Format_YV12 << true << 6;
     QTest::newRow("YUYV") << F::Format_YUYV << true << 6;
     QTest::newRow("UYVY") << F::Format_UYVY << true << 6;
     QTest::newRow("XRGB8888") << F::Format_XRGB8888 << true << 0;
     QTest::newRow("ARGB8888") << F::Format_ARGB8888 << true << 0;
+    QTest::newRow("ARGB8888, premultiplied") << F::Format_ARGB8888_Premultiplied << true << 0;
     QTest::newRow("BGRX8888") << F::Format_BGRX8888 << true << 0;
     QTest::newRow("BGRA8888") << F::Format_BGRA8888 << true << 0;
+    QTest::newRow("BGRA8888, premultiplied") << F::Format_BGRA8888_Premultiplied << true << 0;
+    QTest::newRow("RGBA8888") << F::Format_RGBA8888 << true << 0;
+    QTest::newRow("ABGR8888") << F::Format_ABGR8888 << true << 0;
     QTest::newRow("RGBX8888") << F::Format_RGBX8888 << true << 0;
     QTest::newRow("XBGR8888") << F::Format_XBGR8888 << true << 0;
     QTest::newRow("Y8") << F::Format_Y8 << false << 3;
@@ -114,6 +121,26 @@ void TestScannerFrames::framesOfEveryPixelFormatBecomeTheirPicture() {
     QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
 }
 
+void TestScannerFrames::framesOfOddSizeKeepTheirSize_data() {
+    QTest::addColumn<F::PixelFormat>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("NV12, 63 x 47") << F::Format_NV12 << QSize(63, 47);
+    QTest::newRow("NV21, 63 x 48") << F::Format_NV21 << QSize(63, 48);
+    QTest::newRow("YUV420P, 64 x 47") << F::Format_YUV420P << QSize(64, 47);
+    QTest::newRow("YUYV, 63 x 47") << F::Format_YUYV << QSize(63, 47);
+    QTest::newRow("UYVY, 63 x 48") << F::Format_UYVY << QSize(63, 48);
+}
+
+void TestScannerFrames::framesOfOddSizeKeepTheirSize() {
+    QFETCH(F::PixelFormat, format);
+    QFETCH(QSize, size);
+    const QImage chart = ColourChart().copy(QRect(QPoint(0, 0), size));
+    const QImage picture = VideoFrameImage(FrameOf(chart, format));
+    QCOMPARE(picture.size(), size);
+    const int difference = LargestDifference(chart, picture, true);
+    QVERIFY2(difference <= 6, qPrintable(QString::number(difference)));
+}
+
 void TestScannerFrames::framesWithoutPicturesGiveNone() {
     QVERIFY(VideoFrameImage(QVideoFrame()).isNull());
     QVERIFY(VideoFrameImage(QVideoFrame(F(QSize(0, 0), F::Format_NV12))).isNull());
@@ -125,6 +152,12 @@ void TestScannerFrames::framesWithoutPicturesGiveNone() {
     std::memset(garbage.bits(0), 0x5a, std::size_t(garbage.mappedBytes(0)));
     garbage.unmap();
     QVERIFY(VideoFrameImage(garbage).isNull());
+    // Qt 6.4 cannot even map a planar frame one row high; it is refused unmapped.
+    QVERIFY(VideoFrameImage(QVideoFrame(F(QSize(2, 1), F::Format_YUV420P))).isNull());
+    // Formats whose conversion in Qt 6.4 overruns its picture are not shown.
+    for (const F::PixelFormat format :
+         {F::Format_YUV422P, F::Format_IMC1, F::Format_P010, F::Format_AYUV, F::Format_YUV420P10})
+        QVERIFY(VideoFrameImage(QVideoFrame(F(QSize(64, 48), format))).isNull());
 }
 
 void TestScannerFrames::everySymbologyIsReadFromCameraFrames_data() {
