@@ -98,7 +98,7 @@ TAsBarcodeScannerForm::TAsBarcodeScannerForm(TFrameSource* source,
     setObjectName(QStringLiteral("AsBarcodeScannerForm"));
     setWindowTitle(QStringLiteral("BarcodeScanner"));
     setModal(true);
-    resize(480, 800);
+    resize(800, 600);
     CreateParts();
     ChooseSource(source);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -150,7 +150,6 @@ void TAsBarcodeScannerForm::CreateParts() {
     lblTitle->setStyleSheet(QStringLiteral("color: white;"));
     imgFlash = new TAsRectangle(rectToolbar);
     imgFlash->setObjectName(QStringLiteral("imgFlash"));
-    imgFlash->SetFillOpacity(0);
     imgFlash->setCursor(Qt::PointingHandCursor);
     connect(imgFlash, &TAsRectangle::Clicked, this, &TAsBarcodeScannerForm::FlashClicked);
 

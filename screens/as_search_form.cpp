@@ -153,8 +153,12 @@ void TAsSearchForm::ApplyLook() {
     box.setColor(QPalette::Base, QColor::fromRgba(FDarkTheme ? FDarkThemeColor : 0xFFFFFFFF));
     box.setColor(QPalette::Text, QColor::fromRgba(FDarkTheme ? DarkSearchText : Ink));
     txtSearch->setPalette(box);
-    btnBack->SetInvertGlyph(FDarkTheme);
-    btnClearSearch->SetInvertGlyph(FDarkTheme);
+    for (TAsButton* button : {btnBack, btnClearSearch}) {
+        // The face colour first: it is taken when the style is applied.
+        button->SetBackColor(FDarkTheme ? FDarkThemeColor : 0xFFFFFFFF);
+        button->SetThemeStyle(TAsButtonStyle::bsNone);
+        button->SetInvertGlyph(FDarkTheme);
+    }
 
     QPalette page = palette();
     page.setColor(QPalette::Window, QColor::fromRgba(FDarkTheme ? 0xFF303030 : 0xFFF0F0F0));

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,6 +43,33 @@ QVideoFrame SymbolFrame() {
     static const QImage frame =
         InFrame(SymbolPicture(BARCODE_EANX, "400638133393", 3), QSize(640, 480));
     return FrameOf(frame, QVideoFrameFormat::Format_NV12);
+}
+
+// A label on a table, as a camera would show it: for pictures of the window.
+QVideoFrame LabelPhoto() {
+    QImage photo(640, 480, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient table(0, 0, 640, 480);
+    table.setColorAt(0, QColor(96, 84, 72));
+    table.setColorAt(1, QColor(58, 50, 44));
+    painter.fillRect(photo.rect(), table);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(248, 248, 244));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(130, 140, 380, 300), 10, 10);
+    const QImage symbol = SymbolPicture(BARCODE_EANX, "400638133393", 3);
+    painter.drawImage(QPoint(320 - symbol.width() / 2, 200), symbol);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(130, 155, 380, 30), Qt::AlignCenter, QStringLiteral("Rose tea 250 g"));
+    painter.end();
+    return FrameOf(photo, QVideoFrameFormat::Format_NV12);
+}
+
+// Saves the window's picture when STIKORA_SCREENSHOTS names a folder.
+void Shoot(QWidget* window, const QString& name) {
+    const QString shots = qEnvironmentVariable("STIKORA_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QVERIFY(window->grab().save(shots + QLatin1Char('/') + name));
 }
 
 QVideoFrame BlankFrame() {
@@ -126,6 +154,9 @@ void TestAsBarcodeScanner::fourthFrameIsTheFirstDecoded() {
     }
     QTest::qWait(0);
     QVERIFY(FLog.isEmpty());
+    FForm->Line1->show();
+    FForm->imgCamera->SetImage(VideoFrameImage(LabelPhoto()));
+    Shoot(FForm, QStringLiteral("scanner-light.png"));
     Feed(SymbolFrame());
     QCOMPARE(FForm->FrameTake(), 4);
     QVERIFY(FForm->ScanInProgress());
@@ -275,20 +306,25 @@ void TestAsBarcodeScanner::withoutACameraAPictureFileIsDecoded() {
 }
 
 void TestAsBarcodeScanner::scanAppliesTheSharedLook() {
-    TAsBarcodeScanner::ThemeColor = 0xFF8B0000;
+    TAsBarcodeScanner::ThemeColor = 0xFF1E2A38;
     TAsBarcodeScanner::Style = QStringLiteral("QLabel#lblTitle { font-style: italic; }");
     FForm = TAsBarcodeScanner::Scan({});
     QVERIFY(QTest::qWaitForWindowActive(FForm));
     QCOMPARE(FForm->windowTitle(), QStringLiteral("BarcodeScanner"));
     QCOMPARE(FForm->lblTitle->text(), QStringLiteral("Barcode Scanner"));
-    QCOMPARE(FForm->rectToolbar->FillColor(), QRgb(0xFF8B0000));
-    QCOMPARE(FForm->rectTop->FillColor(), QRgb(0xFF8B0000));
+    QCOMPARE(FForm->rectToolbar->FillColor(), QRgb(0xFF1E2A38));
+    QCOMPARE(FForm->rectTop->FillColor(), QRgb(0xFF1E2A38));
     QCOMPARE(FForm->rectBottom->FillColor(), QRgb(0xFF303030));
     QVERIFY(FForm->lblTitle->font().italic());
     QVERIFY(FForm->isModal());
     QCOMPARE(FForm->Line1->width(), 327);
     QCOMPARE(FForm->Line1->geometry().center().y(), FForm->imgCamera->height() / 2 + 50);
     QVERIFY(FForm->rectBack->testAttribute(Qt::WA_TransparentForMouseEvents));
+    FForm->Line1->show();
+    Shoot(FForm, QStringLiteral("scanner-dark-no-camera.png"));
+    FForm->imgCamera->SetImage(VideoFrameImage(LabelPhoto()));
+    FForm->lblNoCamera->setText(QString());
+    Shoot(FForm, QStringLiteral("scanner-dark-picture.png"));
 }
 
 void TestAsBarcodeScanner::searchBoxButtonOpensTheScanner() {
