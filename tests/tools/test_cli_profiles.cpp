@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +24,25 @@ QString Fixture(const char* name) {
     return QStringLiteral(STIKORA_TEST_DATA "/printing/") + QLatin1String(name);
 }
 
+// The log lines the virtual printer wrote to `out`.
+QList<QJsonObject> Jobs(const QString& out) {
+    QFile log(out + QStringLiteral("/jobs.jsonl"));
+    QList<QJsonObject> jobs;
+    if (log.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : log.readAll().split('\n'))
+            if (!line.isEmpty())
+                jobs << QJsonDocument::fromJson(line).object();
+    return jobs;
+}
+
+// Writes the settings of a user of its own in `home`.
+void WriteSettings(const QString& home, const QByteArray& lines) {
+    QDir().mkpath(home + QStringLiteral("/Documents"));
+    QFile ini(home + QStringLiteral("/Documents/Stikora.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Config]\n" + lines);
+}
+
 } // namespace
 
 class TestCliProfiles : public QObject {
@@ -29,6 +51,8 @@ private Q_SLOTS:
     void encodeWithAProfile_data();
     void encodeWithAProfile();
     void unknownProfileIsRefused();
+    void compactPrintsTheSameLabel_data();
+    void compactPrintsTheSameLabel();
 
 private:
     QTemporaryDir FDir;
@@ -81,6 +105,66 @@ void TestCliProfiles::unknownProfileIsRefused() {
     QCOMPARE(run.ExitCode, 1);
     QVERIFY2(run.Err.contains("No printer profile 'label-1x1'"), run.Err.constData());
     QVERIFY(run.Out.isEmpty());
+}
+
+void TestCliProfiles::compactPrintsTheSameLabel_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("escpos") << "escpos";
+    QTest::newRow("tspl") << "tspl";
+    QTest::newRow("cpcl") << "cpcl";
+}
+
+// The same picture printed with a full and with a compact stream: the virtual printer
+// draws both on the same canvas, dot for dot; then once with the profile of the settings,
+// drawn on its label.
+void TestCliProfiles::compactPrintsTheSameLabel() {
+    QFETCH(QString, language);
+    const QString out = FDir.filePath(QStringLiteral("compact-") + language);
+    QProcess printer;
+    const QString address = StartListeningProcess(
+        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
+    QVERIFY(!address.isEmpty());
+    const QString home = FDir.filePath(QStringLiteral("home-") + language);
+    const QStringList common{QStringLiteral("print-image"), QStringLiteral("--printer"),
+                             QStringLiteral("tcp://") + address, QStringLiteral("--language"),
+                             language};
+    const QString picture = Fixture("sample_qr.png");
+    const QStringList designed{QStringLiteral("--print-width"), QStringLiteral("300")};
+    for (const QStringList& extra :
+         {designed, designed + QStringList{QStringLiteral("--compact")}}) {
+        const TCliRun run = RunCli(common + extra + QStringList{picture}, home);
+        QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    }
+    WriteSettings(home, "Printer profile=label-100x150-203\n");
+    const TCliRun profiled = RunCli(common + QStringList{picture}, home);
+    QVERIFY2(profiled.ExitCode == 0, profiled.Err.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(Jobs(out).size(), 3, 10000);
+    printer.kill();
+    printer.waitForFinished();
+
+    const QList<QJsonObject> jobs = Jobs(out);
+    auto canvas = [&](int job) {
+        return QImage(out + QLatin1Char('/') +
+                      jobs[job].value("canvas").toObject().value("png").toString());
+    };
+    for (const QJsonObject& job : jobs)
+        QVERIFY2(job.value("problems").toArray().isEmpty(),
+                 QJsonDocument(job).toJson().constData());
+    QVERIFY(jobs[1].value("bytes").toInt() < jobs[0].value("bytes").toInt());
+    QVERIFY(!canvas(0).isNull());
+    QCOMPARE(canvas(0), canvas(1));
+    // The profile's label: SIZE 100 x 150 mm at 8 dots per mm; CPCL as tall as the printed
+    // rows; ESC/POS as long as the paper fed, whole bands. The 100-dot picture is enlarged
+    // 800 div 100 = 8 times.
+    const int rows = QImage(picture).height() * 8;
+    const QSize expected = language == QLatin1String("tspl") ? QSize(800, 1200)
+                           : language == QLatin1String("cpcl")
+                               ? QSize(canvas(2).width(), rows)
+                               : QSize(canvas(2).width(), (rows + 23) / 24 * 24);
+    QCOMPARE(canvas(2).size(), expected);
+    if (language == QLatin1String("tspl"))
+        QCOMPARE(jobs[2].value("media").toString(), QStringLiteral("GAP 2 mm,0 mm"));
 }
 
 QTEST_MAIN(TestCliProfiles)

@@ -1,6 +1,7 @@
 #include "cpcl_decoder.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cctype>
 
 bool TCpclDecoder::StartsNextJob(uchar first) const {
@@ -39,6 +40,9 @@ TStepOutcome TCpclDecoder::OnLine(const QByteArray& text, qint64 offset) {
         if (!pattern.match(QString::fromLatin1(text.trimmed())).hasMatch())
             Recorder().AddProblem(
                 offset, QStringLiteral("header not understood: %1").arg(QuoteBytes(text)));
+        else
+            FHeight = std::min<int>(TRasterCanvas::MaxDots,
+                                    text.trimmed().mid(1).simplified().split(' ').value(3).toInt());
     } else if (line.Keyword == "FORM") {
         Recorder().AddCommand(QStringLiteral("FORM"));
     } else if (line.Keyword == "PRINT") {

@@ -15,8 +15,10 @@ protected:
     void OnRasterHeader(const QList<int>& numbers, qint64 offset) override;
     TStepOutcome OnLine(const QByteArray& text, qint64 offset) override;
     void OnFinish(qint64 offset) override;
+    QSize DeclaredLabel() const override { return {0, FHeight}; }
 
 private:
     bool FHeaderSeen = false;
     bool FPrinted = false;
+    int FHeight = 0; // the header's label height
 };

@@ -86,6 +86,13 @@ TDecodeStep TEscPosDecoder::OnEsc(QByteArrayView bytes, qint64 offset, bool stre
         FRecorder.AddCommand(QStringLiteral("ESC 3 %1").arg(FLineSpacing));
         return {3, TStepOutcome::soContinue};
     }
+    if (command == 'J') {
+        if (bytes.size() < 3)
+            return streamEnded ? Truncated(bytes, offset)
+                               : TDecodeStep{0, TStepOutcome::soNeedMore};
+        OnDotFeed(ByteAt(bytes, 2));
+        return {3, TStepOutcome::soContinue};
+    }
     if (command == '*') {
         if (bytes.size() < 5)
             return streamEnded ? Truncated(bytes, offset)
@@ -139,8 +146,10 @@ void TEscPosDecoder::OnImage(int mode, qint64 columns, qint64 offset) {
     if (mode == 32)
         FRecorder.AddProblem(offset, QStringLiteral("ESC * 32 (single density) drawn as double "
                                                     "density"));
-    if (!FLinePending)
+    if (!FLinePending) {
         CheckFeedBeforeBand(offset);
+        FLineTop = FPaperY;
+    }
     FLinePending = true;
     FDataKept = FLine.size() / 3 + columns <= TRasterCanvas::MaxDots;
     if (!FDataKept)
@@ -168,9 +177,22 @@ void TEscPosDecoder::OnLineFeed() {
     }
     if (FLineSpacing < 0) {
         FFeedUnknown = QStringLiteral("the printer's default line spacing (no ESC 3 before)");
+        FPaperY += BandRows;
     } else {
         FFeedDots += FLineSpacing;
+        FPaperY += FLineSpacing;
     }
+}
+
+void TEscPosDecoder::OnDotFeed(int dots) {
+    FRecorder.AddCommand(QStringLiteral("ESC J %1").arg(dots));
+    if (FLinePending) {
+        EndLine();
+        FFeedDots = 0;
+        FFeedUnknown.clear();
+    }
+    FFeedDots += dots;
+    FPaperY += dots;
 }
 
 void TEscPosDecoder::OnFormFeed() {
@@ -183,6 +205,7 @@ void TEscPosDecoder::EndLine() {
     FLinePending = false;
     if (qint64(FBands.size()) < MaxBands) {
         FBands.push_back(FLine);
+        FBandTops.push_back(FLineTop);
     } else if (!FBandsDropped) {
         FBandsDropped = true;
         FRecorder.AddProblem(FImageOffset, QStringLiteral("more than %1 bands: the picture "
@@ -203,7 +226,7 @@ void TEscPosDecoder::CheckFeedBeforeBand(qint64 offset) {
                                          .arg(band)
                                          .arg(band - 1)
                                          .arg(FFeedUnknown));
-    else if (FFeedDots != BandRows)
+    else if (FFeedDots < BandRows || FFeedDots % BandRows != 0)
         FRecorder.AddProblem(offset, QStringLiteral("band %1 is drawn right under band %2, but the "
                                                     "paper moved by %3 dots, not %4, between them")
                                          .arg(band)
@@ -259,7 +282,31 @@ void TEscPosDecoder::Finish(qint64 offset) {
     Draw(offset);
 }
 
+void TEscPosDecoder::DrawLabel() {
+    TRasterCanvas paper;
+    for (size_t b = 0; b < FBands.size(); ++b) {
+        const QByteArray& band = FBands[b];
+        const qsizetype columns = band.size() / 3;
+        const int rowBytes = int((columns + 7) / 8);
+        if (rowBytes == 0 || !paper.Fits(0, FBandTops[b], qint64(rowBytes) * 8, BandRows))
+            continue;
+        QByteArray rows(qsizetype(rowBytes) * BandRows, '\0');
+        for (int row = 0; row < BandRows; ++row) {
+            const uchar bit = uchar(0x80 >> (row % 8));
+            for (qsizetype x = 0; x < columns; ++x)
+                if (static_cast<uchar>(band[3 * x + row / 8]) & bit)
+                    rows[row * rowBytes + x / 8] =
+                        char(rows[row * rowBytes + x / 8] | (0x80 >> (x & 7)));
+        }
+        paper.Place(0, int(FBandTops[b]), rowBytes, BandRows, rows,
+                    TRasterCanvas::TPlaceMode::pmOr);
+    }
+    FRecorder.Job().Label =
+        paper.DrawLabel(QSize(0, int(std::min<qint64>(FPaperY, TRasterCanvas::MaxDots))));
+}
+
 void TEscPosDecoder::Draw(qint64 offset) {
+    DrawLabel();
     if (FBands.empty())
         return;
     qsizetype width = 0;

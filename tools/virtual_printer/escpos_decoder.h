@@ -6,10 +6,11 @@
 #include <QByteArray>
 #include <vector>
 
-// ESC/POS bit-image printing: ESC @, ESC 3 n, ESC * 33 (24-dot bands), LF, FF and GS FF.
-// A job runs from one ESC @ to the next; bands stack downwards, 24 rows each. The
-// picture does not depend on line spacing, so a feed between bands other than 24 dots
-// (which would leave gaps on paper) is reported instead.
+// ESC/POS bit-image printing: ESC @, ESC 3 n, ESC * 33 (24-dot bands), LF, ESC J n (feed
+// n dots), FF and GS FF. A job runs from one ESC @ to the next; in the raster bands stack
+// downwards, 24 rows each, so a feed between bands that is no whole number of bands
+// (which would leave gaps on paper) is reported. The label picture puts each band where
+// the paper was when it printed.
 class TEscPosDecoder : public TLanguageDecoder {
 public:
     static constexpr int BandRows = 24;
@@ -26,6 +27,7 @@ private:
     void OnImage(int mode, qint64 columns, qint64 offset);
     TDecodeStep TakeImageData(QByteArrayView bytes);
     void OnLineFeed();
+    void OnDotFeed(int dots);
     void OnFormFeed();
     void EndLine();
     void CheckFeedBeforeBand(qint64 offset);
@@ -33,6 +35,7 @@ private:
     void FlushGarbage();
     TDecodeStep Truncated(QByteArrayView bytes, qint64 offset);
     void Draw(qint64 offset);
+    void DrawLabel();
 
     TJobRecorder& FRecorder;
     bool FStarted = false;
@@ -49,6 +52,9 @@ private:
     QByteArray FLine;
     bool FLinePending = false;
     std::vector<QByteArray> FBands;
+    std::vector<qint64> FBandTops; // where on the paper each band printed
+    qint64 FPaperY = 0;            // paper fed so far, in dots
+    qint64 FLineTop = 0;
     bool FBandsDropped = false;
 
     // Paper fed since the last band was printed; unknown after a default line spacing

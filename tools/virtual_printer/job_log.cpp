@@ -41,6 +41,10 @@ QString TJobLog::LogPath() const {
     return QDir(FFolder).filePath(LogName);
 }
 
+QString TJobLog::CanvasFileName(int number) {
+    return QStringLiteral("canvas-%1.png").arg(number, 4, 10, QLatin1Char('0'));
+}
+
 QString TJobLog::PictureFileName(int number) {
     return QStringLiteral("label-%1.png").arg(number, 4, 10, QLatin1Char('0'));
 }
@@ -52,6 +56,11 @@ int TJobLog::Write(const TPrinterJob& job) {
         pictureFile = PictureFileName(number);
         const QString path = QDir(FFolder).filePath(pictureFile);
         if (!job.Raster.save(path, "PNG"))
+            throw TJobLogException(QStringLiteral("Cannot write %1").arg(path));
+    }
+    if (!job.Label.isNull()) {
+        const QString path = QDir(FFolder).filePath(CanvasFileName(number));
+        if (!job.Label.save(path, "PNG"))
             throw TJobLogException(QStringLiteral("Cannot write %1").arg(path));
     }
     QFile log(LogPath());
@@ -79,6 +88,13 @@ QJsonObject TJobLog::ToJson(const TPrinterJob& job, int number, const QString& p
         line.insert(QStringLiteral("origin"), QJsonObject{{QStringLiteral("x"), job.Origin.x()},
                                                           {QStringLiteral("y"), job.Origin.y()}});
     }
+    if (!job.Label.isNull())
+        line.insert(QStringLiteral("canvas"),
+                    QJsonObject{{QStringLiteral("png"), CanvasFileName(number)},
+                                {QStringLiteral("width"), job.Label.width()},
+                                {QStringLiteral("height"), job.Label.height()}});
+    if (!job.Media.isEmpty())
+        line.insert(QStringLiteral("media"), job.Media);
     if (job.Size)
         line.insert(QStringLiteral("size"),
                     QJsonObject{{QStringLiteral("width"), job.Size->Width},

@@ -12,8 +12,9 @@ public:
     using TException::TException;
 };
 
-// Where the virtual printer puts what it printed: each picture as label-NNNN.png and one
-// line of JSON per job in jobs.jsonl, both in one folder. Numbering goes on after the
+// Where the virtual printer puts what it printed: each picture as label-NNNN.png, the job
+// on its label's canvas as canvas-NNNN.png, and one line of JSON per job in jobs.jsonl,
+// all in one folder. Numbering goes on after the
 // jobs already logged there, so a restarted printer does not overwrite earlier labels.
 class TJobLog {
 public:
@@ -26,6 +27,7 @@ public:
     // the job has a picture, the file it was written to.
     static QJsonObject ToJson(const TPrinterJob& job, int number, const QString& pictureFile);
     static QString PictureFileName(int number);
+    static QString CanvasFileName(int number);
     // One line for a person watching the printer.
     static QString Summary(const TPrinterJob& job, int number, const QString& pictureFile);
 

@@ -72,6 +72,7 @@ void TLineDecoder::Finish(qint64 offset) {
     OnFinish(offset);
     if (!FCanvas.Draw(FRecorder.Job()))
         FRecorder.AddProblem(offset, QStringLiteral("the picture could not be allocated"));
+    FRecorder.Job().Label = FCanvas.DrawLabel(DeclaredLabel());
 }
 
 void TLineDecoder::BeginRaster(TRasterReader::TRequest request) {

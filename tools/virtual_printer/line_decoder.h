@@ -27,6 +27,8 @@ protected:
     virtual TStepOutcome OnLine(const QByteArray& text, qint64 offset) = 0;
     // The job ends at Offset, before the picture is drawn.
     virtual void OnFinish(qint64 offset) = 0;
+    // The label's size in dots as the job gave it (0 where it gave none).
+    virtual QSize DeclaredLabel() const = 0;
 
     TJobRecorder& Recorder() { return FRecorder; }
     TRasterCanvas& Canvas() { return FCanvas; }

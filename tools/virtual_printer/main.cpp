@@ -14,11 +14,15 @@
 
 namespace {
 
-int DecodeFile(const QString& path, TJobLog& log, QTextStream& out) {
+int DecodeFile(const QString& path, int dotsPerMm, TJobLog& log, QTextStream& out) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw TJobLogException(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    for (const TPrinterJob& job : TPrinterStreamDecoder::Decode(file.readAll())) {
+    TPrinterStreamDecoder decoder;
+    decoder.SetDotsPerMm(dotsPerMm);
+    decoder.Feed(file.readAll());
+    decoder.Finish();
+    for (const TPrinterJob& job : decoder.TakeJobs()) {
         const int number = log.Write(job);
         out << TJobLog::Summary(job, number,
                                 job.HasPicture() ? TJobLog::PictureFileName(number) : QString())
@@ -82,7 +86,12 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("Decode a captured stream from FILE instead of "
                                                    "listening, then exit."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({help, port, host, outDir, statusByte, pause, idle, decode});
+    const QCommandLineOption dotsPerMm(
+        QStringLiteral("dots-per-mm"),
+        QStringLiteral("Dots per mm of the labels, for TSPL's SIZE on the label canvas: 8 at 203 "
+                       "dpi, 12 at 300 dpi (default 8)."),
+        QStringLiteral("N"), QStringLiteral("8"));
+    parser.addOptions({help, port, host, outDir, statusByte, pause, idle, decode, dotsPerMm});
 
     if (!parser.parse(app.arguments())) {
         err << parser.errorText() << "\n" << parser.helpText();
@@ -98,9 +107,15 @@ int main(int argc, char* argv[]) {
     }
 
     try {
+        bool dotsOk = false;
+        const int dots = parser.value(dotsPerMm).toInt(&dotsOk);
+        if (!dotsOk || dots < 1 || dots > 48) {
+            err << "Not a number of dots per mm from 1 to 48: " << parser.value(dotsPerMm) << "\n";
+            return 1;
+        }
         TJobLog log(parser.value(outDir));
         if (parser.isSet(decode))
-            return DecodeFile(parser.value(decode), log, out);
+            return DecodeFile(parser.value(decode), dots, log, out);
 
         bool portOk = false;
         const uint portNumber = parser.value(port).toUInt(&portOk);
@@ -118,7 +133,8 @@ int main(int argc, char* argv[]) {
         if (!pauseMs || !idleMs)
             return 1;
 
-        TVirtualPrinterServer server(log, out, err, {parser.isSet(statusByte), *pauseMs, *idleMs});
+        TVirtualPrinterServer server(log, out, err,
+                                     {parser.isSet(statusByte), *pauseMs, *idleMs, dots});
         QString error;
         if (!server.Listen(address, quint16(portNumber), &error)) {
             err << "Cannot listen on " << address.toString() << ":" << portNumber << ": " << error

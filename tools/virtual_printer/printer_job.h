@@ -33,6 +33,12 @@ struct TTsplDirection {
 struct TPrinterJob {
     QString Language; // "escpos", "tspl", "cpcl"; "unknown" for bytes that start no job
     QImage Raster;
+    // The job as printed on its label (Format_Mono, black = printed), from the label's
+    // top-left corner: TSPL's SIZE area, CPCL's label height, or the paper ESC/POS fed,
+    // widened to hold every printed dot. The same label sent as one whole raster or as
+    // boxes around its printed parts gives the same picture. Null when there is no
+    // canvas.
+    QImage Label;
     int Width = 0;
     int Height = 0;
     QPoint Origin;
@@ -42,6 +48,8 @@ struct TPrinterJob {
     QStringList Problems; // each "byte N: what was wrong"; empty for a clean job
     std::optional<TTsplSize> Size;
     std::optional<TTsplDirection> Direction;
+    // TSPL "GAP" or "BLINE": the gap or mark between labels, as written.
+    QString Media;
 
     bool HasPicture() const { return !Raster.isNull(); }
     // False outside the picture.

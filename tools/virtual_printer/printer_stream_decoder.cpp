@@ -136,7 +136,7 @@ void TPrinterStreamDecoder::BeginJob(uchar first) {
     else if (first == '!')
         FDecoder = std::make_unique<TCpclDecoder>(*FRecorder);
     else
-        FDecoder = std::make_unique<TTsplDecoder>(*FRecorder);
+        FDecoder = std::make_unique<TTsplDecoder>(*FRecorder, FDotsPerMm);
 }
 
 void TPrinterStreamDecoder::EndJob() {

@@ -28,6 +28,10 @@ public:
     TPrinterStreamDecoder(const TPrinterStreamDecoder&) = delete;
     TPrinterStreamDecoder& operator=(const TPrinterStreamDecoder&) = delete;
 
+    // Dots per mm of the printed labels: turns TSPL's SIZE into dots (8 at 203 dpi, 12 at
+    // 300 dpi). Takes effect from the next job.
+    void SetDotsPerMm(int dotsPerMm) { FDotsPerMm = dotsPerMm; }
+
     void Feed(QByteArrayView bytes);
     // The sender went quiet. An ESC/POS job has no closing command, so an open one ends
     // here unless a command is half received; TSPL and CPCL jobs wait for their PRINT.
@@ -61,4 +65,5 @@ private:
     qint64 FStrayCount = 0;
     QByteArray FStraySample;
     std::vector<TPrinterJob> FJobs;
+    int FDotsPerMm = 8;
 };

@@ -155,3 +155,46 @@ bool TRasterCanvas::Draw(TPrinterJob& job) const {
     job.Origin = QPoint(int(FUsed->Left), int(FUsed->Top));
     return true;
 }
+
+QImage TRasterCanvas::DrawLabel(QSize declared) const {
+    // The printed dots' right and bottom edges.
+    qint64 right = 0, bottom = 0;
+    if (FUsed && !FAllocationFailed) {
+        const qint64 firstByte = (FUsed->Left - FArea.Left) / 8;
+        const qint64 lastByte = (FUsed->Right - FArea.Left + 7) / 8;
+        for (qint64 y = FUsed->Top; y < FUsed->Bottom; ++y) {
+            const uchar* line = FPicture.constScanLine(int(y - FArea.Top));
+            for (qint64 b = lastByte - 1; b >= firstByte; --b) {
+                if (!line[b])
+                    continue;
+                int bit = 7;
+                while (!(line[b] & (0x80 >> bit)))
+                    --bit;
+                right = std::max(right, FArea.Left + b * 8 + bit + 1);
+                bottom = y + 1;
+                break;
+            }
+        }
+    }
+    const qint64 width = std::min<qint64>(std::max<qint64>(declared.width(), right), MaxDots);
+    const qint64 height = std::min<qint64>(std::max<qint64>(declared.height(), bottom), MaxDots);
+    if (width <= 0 || height <= 0)
+        return {};
+    QImage label(int(width), int(height), QImage::Format_Mono);
+    if (label.isNull())
+        return {};
+    label.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    label.fill(0);
+    if (right == 0)
+        return label;
+    // FArea.Left is a multiple of 8: the printed rows move in whole bytes.
+    const qint64 labelBytes = (width + 7) / 8;
+    const qint64 first = FArea.Left / 8;
+    const qint64 sourceBytes = (FUsed->Right - FArea.Left + 7) / 8;
+    const qint64 count = std::min(sourceBytes, labelBytes - first);
+    for (qint64 y = FUsed->Top; y < std::min(FUsed->Bottom, height); ++y)
+        if (count > 0)
+            std::memcpy(label.scanLine(int(y)) + first, FPicture.constScanLine(int(y - FArea.Top)),
+                        size_t(count));
+    return label;
+}

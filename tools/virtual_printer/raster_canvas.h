@@ -28,6 +28,12 @@ public:
     // Sets the job's Raster, Width, Height and Origin; false when the picture could not
     // be allocated.
     bool Draw(TPrinterJob& job) const;
+    // The label as printed: a canvas from the label's top-left corner, `declared` (the
+    // media size the job gave, 0 where it gave none) widened to hold every printed dot.
+    // How the dots were sent (one raster or a box around the printed part, at what
+    // offset) does not change it. Null for an empty canvas or one that cannot be
+    // allocated.
+    QImage DrawLabel(QSize declared) const;
 
 private:
     // Dots from Left, Top up to, not including, Right, Bottom.

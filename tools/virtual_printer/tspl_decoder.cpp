@@ -1,7 +1,9 @@
 #include "tspl_decoder.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 
 bool TTsplDecoder::StartsNextJob(uchar first) const {
     return first == 0x1B || first == '!';
@@ -45,6 +47,8 @@ TStepOutcome TTsplDecoder::OnLine(const QByteArray& text, qint64 offset) {
         OnSize(line.Arguments, offset);
     } else if (line.Keyword == "DIRECTION") {
         OnDirection(line.Arguments, offset);
+    } else if (line.Keyword == "GAP" || line.Keyword == "BLINE") {
+        OnMedia(line, text, offset);
     } else if (line.Keyword == "AUTODETECT") {
         Recorder().AddCommand(QStringLiteral("AUTODETECT"));
     } else if (line.Keyword == "CLS") {
@@ -81,6 +85,35 @@ void TTsplDecoder::OnSize(const QByteArray& arguments, qint64 offset) {
     size.Height = match.captured(3).toDouble();
     size.Unit = match.captured(2).isEmpty() ? QStringLiteral("inch") : match.captured(2).toLower();
     Recorder().Job().Size = size;
+    FSize = size;
+}
+
+void TTsplDecoder::OnMedia(const TCommandLine& line, const QByteArray& text, qint64 offset) {
+    // Two lengths in one unit: "m mm,n mm", "m dot,n dot" or inches "m,n".
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d+(?:\.\d+)?)\s*(mm|dot)?\s*,\s*(\d+(?:\.\d+)?)\s*(mm|dot)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(line.Arguments));
+    if (!match.hasMatch() || match.captured(2).toLower() != match.captured(4).toLower()) {
+        Recorder().AddProblem(offset, QStringLiteral("command not supported: %1 (two lengths in "
+                                                     "one unit expected)")
+                                          .arg(QuoteBytes(text)));
+        return;
+    }
+    Recorder().AddCommand(QString::fromLatin1(line.Keyword));
+    Recorder().Job().Media = QString::fromLatin1(line.Keyword + ' ' + line.Arguments);
+}
+
+QSize TTsplDecoder::DeclaredLabel() const {
+    if (!FSize)
+        return {};
+    const double perUnit = FSize->Unit == QLatin1String("dot")  ? 1.0
+                           : FSize->Unit == QLatin1String("mm") ? FDotsPerMm
+                                                                : FDotsPerMm * 25.4;
+    auto dots = [&](double length) {
+        return int(std::min<double>(TRasterCanvas::MaxDots, std::round(length * perUnit)));
+    };
+    return {dots(FSize->Width), dots(FSize->Height)};
 }
 
 void TTsplDecoder::OnDirection(const QByteArray& arguments, qint64 offset) {

@@ -12,6 +12,7 @@ constexpr char StatusReady = '\0';
 TVirtualPrinterServer::TVirtualPrinterServer(TJobLog& log, QTextStream& out, QTextStream& err,
                                              TOptions options, QObject* parent)
     : QObject(parent), FLog(log), FOut(out), FErr(err), FOptions(options) {
+    FDecoder.SetDotsPerMm(options.DotsPerMm);
     FPauseTimer.setSingleShot(true);
     FIdleTimer.setSingleShot(true);
     connect(&FServer, &QTcpServer::newConnection, this, &TVirtualPrinterServer::TakeNextConnection);

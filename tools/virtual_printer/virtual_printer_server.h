@@ -26,6 +26,8 @@ public:
         int PauseMs = 300;
         // Quiet time after which the connection is closed; 0 keeps it open.
         int IdleMs = 30000;
+        // Turns TSPL's SIZE into dots for the label canvas.
+        int DotsPerMm = 8;
     };
 
     TVirtualPrinterServer(TJobLog& log, QTextStream& out, QTextStream& err, TOptions options,
