@@ -1,10 +1,10 @@
 #include "screens/as_browser_form.h"
 
 #include "dialogs/as_rectangle.h"
+#include "screens/web_view.h"
 
+#include <QLayout>
 #include <QPainter>
-#include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace {
 // The reload picture: a white circular arrow.
@@ -26,30 +26,26 @@ TAsBrowserForm::TAsBrowserForm(QWidget* parent)
     : TAsWebWindow(QStringLiteral("AsBrowserForm"), QStringLiteral("Browser"), parent) {
     imgRight->SetFillBitmap(ReloadPicture());
     imgRight->show();
-    auto* layout = new QVBoxLayout(Content());
-    layout->setContentsMargins(ContentMargin, ContentMargin, ContentMargin, ContentMargin);
 }
 
 QUrl TAsBrowserForm::Url() const {
-    return WebView() ? WebView()->url() : FUrl;
+    return WebView() ? WebView()->Url() : FUrl;
 }
 
 void TAsBrowserForm::SetUrl(const QUrl& value) {
     FUrl = value;
     if (WebView())
-        WebView()->load(value);
+        WebView()->Load(value);
 }
 
-QWebEngineView* TAsBrowserForm::CreateWebView() {
-    auto* view = new QWebEngineView(Content());
-    view->setObjectName(QStringLiteral("WebBrowser"));
-    Content()->layout()->addWidget(view);
+void TAsBrowserForm::PlaceWebView(TWebView* view) {
+    view->Widget()->setObjectName(QStringLiteral("WebBrowser"));
+    Content()->layout()->addWidget(view->Widget());
     if (!FUrl.isEmpty())
-        view->load(FUrl);
-    return view;
+        view->Load(FUrl);
 }
 
 void TAsBrowserForm::RightClicked() {
     if (WebView())
-        WebView()->reload();
+        WebView()->Reload();
 }

@@ -17,7 +17,7 @@ public:
     void SetUrl(const QUrl& value);
 
 protected:
-    QWebEngineView* CreateWebView() override;
+    void PlaceWebView(TWebView* view) override;
     void RightClicked() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_rectangle.h"
+#include "screens/web_view.h"
 #include "settings/app_settings.h"
 
 #include <QBuffer>
@@ -10,9 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QLayout>
 
 namespace {
 
@@ -30,42 +29,10 @@ QString IconAddress(const QImage& icon) {
 
 } // namespace
 
-// The map's page: reports the markers the user double-clicks, and lets the page know the
-// user's place where the platform can tell it.
-class TAsMapViewForm::TMapPage : public QWebEnginePage {
-public:
-    TMapPage(TAsMapViewForm* form, QObject* parent) : QWebEnginePage(parent), FForm(form) {
-        connect(this, &QWebEnginePage::featurePermissionRequested, this,
-                [this](const QUrl& origin, Feature feature) {
-                    const bool ours = origin.scheme() == QLatin1String("qrc");
-                    setFeaturePermission(origin, feature,
-                                         ours && feature == Geolocation ? PermissionGrantedByUser
-                                                                        : PermissionDeniedByUser);
-                });
-    }
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
-                                  const QString& sourceID) override {
-        // Only the page's own script speaks for the markers.
-        if (sourceID != QLatin1String("qrc:/map/map.js") || !message.startsWith(MarkerMessage))
-            return;
-        bool ok = false;
-        const int index = message.mid(MarkerMessage.size()).toInt(&ok);
-        if (ok)
-            FForm->MarkerDoubleClicked(index);
-    }
-
-private:
-    TAsMapViewForm* FForm;
-};
-
 TAsMapViewForm::TAsMapViewForm(QWidget* parent)
     : TAsWebWindow(QStringLiteral("AsMapViewForm"), QStringLiteral("Map"), parent),
       FMarkers(std::make_unique<TAsMapMarkers>()) {
-    auto* layout = new QVBoxLayout(Content());
-    layout->setContentsMargins(ContentMargin, 0, ContentMargin, ContentMargin);
-    layout->setSpacing(ContentMargin);
+    QLayout* layout = Content()->layout();
     cmbMapType = new QComboBox(Content());
     cmbMapType->setObjectName(QStringLiteral("cmbMapType"));
     cmbMapType->setFixedHeight(TypeListHeight);
@@ -114,13 +81,14 @@ void TAsMapViewForm::showEvent(QShowEvent* event) {
     }
 }
 
-QWebEngineView* TAsMapViewForm::CreateWebView() {
-    MapView1 = new QWebEngineView(Content());
-    MapView1->setObjectName(QStringLiteral("MapView1"));
-    MapView1->setPage(new TMapPage(this, MapView1));
-    auto* layout = static_cast<QVBoxLayout*>(Content()->layout());
-    layout->addWidget(MapView1, 1);
-    connect(MapView1, &QWebEngineView::loadFinished, this, [this](bool ok) {
+void TAsMapViewForm::PlaceWebView(TWebView* view) {
+    MapView1 = view;
+    view->Widget()->setObjectName(QStringLiteral("MapView1"));
+    Content()->layout()->addWidget(view->Widget());
+    view->OnConsoleMessage = [this](const QString& message, const QString& source) {
+        ConsoleMessage(message, source);
+    };
+    view->OnLoadFinished = [this](bool ok) {
         FPageReady = ok;
         if (ok) {
             SendTiles();
@@ -128,14 +96,13 @@ QWebEngineView* TAsMapViewForm::CreateWebView() {
             SendMarkers();
         }
         Q_EMIT PageLoaded(ok);
-    });
-    MapView1->load(QUrl(QStringLiteral("qrc:/map/map.html")));
-    return MapView1;
+    };
+    view->Load(QUrl(QStringLiteral("qrc:/map/map.html")));
 }
 
 void TAsMapViewForm::RunScript(const QString& script) {
     if (MapView1 && FPageReady)
-        MapView1->page()->runJavaScript(script);
+        MapView1->RunJavaScript(script);
 }
 
 void TAsMapViewForm::SendTiles() {
@@ -179,11 +146,16 @@ void TAsMapViewForm::MapTypeChosen(int index) {
     FMapType = index;
     RunScript(QStringLiteral("StikoraMap.setType(%1);").arg(index));
     if (MapView1)
-        MapView1->setFocus();
+        MapView1->Widget()->setFocus();
 }
 
-void TAsMapViewForm::MarkerDoubleClicked(int index) {
-    if (index < 0 || index >= FMarkers->Count())
+void TAsMapViewForm::ConsoleMessage(const QString& message, const QString& source) {
+    // Only the page's own script speaks for the markers.
+    if (source != QLatin1String("qrc:/map/map.js") || !message.startsWith(MarkerMessage))
+        return;
+    bool ok = false;
+    const int index = message.mid(MarkerMessage.size()).toInt(&ok);
+    if (!ok || index < 0 || index >= FMarkers->Count())
         return;
     TAsDialog::ShowMessage(TAsMapMarker::TitleAndNote((*FMarkers)[index].Title).first,
                            QStringLiteral("OK"));

@@ -9,7 +9,6 @@
 #include <memory>
 
 class QComboBox;
-class QWebEnginePage;
 
 // A map centred on a coordinate at zoom level 16 with the caller's markers, drawn with
 // Leaflet (bundled in the program) on tiles from the addresses in the settings. The map
@@ -50,26 +49,24 @@ public:
 
     QComboBox* cmbMapType = nullptr;
     // The map itself; made on the first show.
-    QWebEngineView* MapView1 = nullptr;
+    TWebView* MapView1 = nullptr;
 
 Q_SIGNALS:
     // The page has loaded and shows the markers.
     void PageLoaded(bool ok);
 
 protected:
-    QWebEngineView* CreateWebView() override;
+    void PlaceWebView(TWebView* view) override;
     void showEvent(QShowEvent* event) override;
     void BeforeDestroy() override;
 
 private:
-    class TMapPage;
-
     void MapTypeChosen(int index);
     void SendView();
     void SendMarkers();
     void SendTiles();
     void RunScript(const QString& script);
-    void MarkerDoubleClicked(int index);
+    void ConsoleMessage(const QString& message, const QString& source);
 
     double FLatitude = 0;
     double FLongitude = 0;

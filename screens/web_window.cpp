@@ -1,11 +1,12 @@
 #include "screens/web_window.h"
 
 #include "dialogs/as_rectangle.h"
+#include "screens/web_view.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
-#include <QWebEngineView>
+#include <QVBoxLayout>
 
 namespace {
 constexpr QRgb BottomColor = 0xFF303030;
@@ -38,6 +39,9 @@ TAsWebWindow::TAsWebWindow(const QString& objectName, const QString& title, QWid
 
     FContent = new QWidget(this);
     FContent->setObjectName(QStringLiteral("rectContent"));
+    auto* layout = new QVBoxLayout(FContent);
+    layout->setContentsMargins(ContentMargin, ContentMargin, ContentMargin, ContentMargin);
+    layout->setSpacing(ContentMargin);
     rectBottom = new TAsRectangle(this);
     rectBottom->setObjectName(QStringLiteral("rectBottom"));
     rectBottom->SetFillColor(BottomColor);
@@ -64,9 +68,17 @@ void TAsWebWindow::showEvent(QShowEvent* event) {
     FWebViewScheduled = true;
     // After the window's first frame: making the view takes long the first time.
     QTimer::singleShot(0, this, [this] {
-        FWebView = CreateWebView();
-        LayoutParts();
-        Q_EMIT WebViewCreated(FWebView);
+        FWebView = TWebView::Create(Content());
+        if (FWebView) {
+            PlaceWebView(FWebView);
+        } else {
+            auto* notice = new QLabel(TWebView::LoadError(), Content());
+            notice->setObjectName(QStringLiteral("lblNoWebView"));
+            notice->setWordWrap(true);
+            notice->setAlignment(Qt::AlignCenter);
+            Content()->layout()->addWidget(notice);
+        }
+        Q_EMIT WebViewCreated();
     });
 }
 

@@ -5,14 +5,15 @@
 
 class QLabel;
 class QTimer;
-class QWebEngineView;
 class TAsRectangle;
+class TWebView;
 
 // The frame the map and browser windows share: a status-bar strip and a title bar in the
 // theme colour, a hidden right-hand picture button, a dark bottom bar, and between them a
 // web view made on the first show (QtWebEngine is heavy: never at start-up). Backspace or
 // the picture button closes the window with the OK result; 500 ms after closing, by any
-// means, the window destroys itself.
+// means, the window destroys itself. Where the web engine cannot be loaded, a notice takes
+// the view's place.
 class TAsWebWindow : public QDialog {
     Q_OBJECT
 public:
@@ -20,8 +21,8 @@ public:
 
     QRgb ThemeColor() const { return FThemeColor; }
     void SetThemeColor(QRgb value) { FThemeColor = value; }
-    // The web view; none until the window has been shown.
-    QWebEngineView* WebView() const { return FWebView; }
+    // The web view; none until the window has been shown, or when the engine is missing.
+    TWebView* WebView() const { return FWebView; }
 
     // Parts, named as designed (objectName is the same).
     TAsRectangle* rectTop = nullptr;
@@ -39,16 +40,16 @@ public:
     void done(int result) override;
 
 Q_SIGNALS:
-    // The web view has been made (on the first show).
-    void WebViewCreated(QWebEngineView* view);
+    // The web view has been made (on the first show), or found missing.
+    void WebViewCreated();
 
 protected:
     TAsWebWindow(const QString& objectName, const QString& title, QWidget* parent);
 
     // The area between the title bar and the bottom bar.
     QWidget* Content() const { return FContent; }
-    // Makes the web view inside Content() and lays it out; called once, after the first show.
-    virtual QWebEngineView* CreateWebView() = 0;
+    // Places the new web view inside Content(); called once, after the first show.
+    virtual void PlaceWebView(TWebView* view) = 0;
     // The right-hand picture button was tapped; closes with OK unless overridden.
     virtual void RightClicked();
     // Runs when the self-destruction timer fires, just before the window is destroyed.
@@ -63,7 +64,7 @@ private:
 
     QRgb FThemeColor = 0xFF4682B4;
     QWidget* FContent = nullptr;
-    QWebEngineView* FWebView = nullptr;
+    TWebView* FWebView = nullptr;
     bool FWebViewScheduled = false;
     bool FClosing = false;
 };

@@ -1,5 +1,6 @@
 #include "screens/as_browser_form.h"
 #include "screens/as_map_view_form.h"
+#include "screens/web_view.h"
 #include "search_http_server.h"
 
 #include "dialogs/as_dialog.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,8 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace {
 
@@ -34,16 +34,22 @@ QByteArray Png(QColor color) {
 }
 
 // The map page's own account of what it shows.
-QJsonObject MapState(QWebEngineView* view) {
+QJsonObject MapState(TWebView* view) {
     QString state;
     bool answered = false;
-    view->page()->runJavaScript(QStringLiteral("StikoraMap.state()"), [&](const QVariant& result) {
+    view->RunJavaScript(QStringLiteral("StikoraMap.state()"), [&](const QVariant& result) {
         state = result.toString();
         answered = true;
     });
     if (!QTest::qWaitFor([&] { return answered; }, 10000))
         return {};
     return QJsonDocument::fromJson(state.toUtf8()).object();
+}
+
+// Whether QtWebEngine's libraries are in this process.
+bool WebEngineLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
 }
 
 int RequestsUnder(const TSearchHttpServer& server, const QByteArray& prefix) {
@@ -113,9 +119,9 @@ void TTestWebWindows::browserMadeOnFirstShowAndReloads() {
     QPointer<TAsBrowserForm> watch = browser;
     browser->SetThemeColor(Theme);
     browser->SetUrl(QUrl(FServer->Url(QStringLiteral("/page"))));
-    // Nothing of the web engine before the window shows.
+    // Nothing of the web engine before the window shows: not even its libraries.
     QVERIFY(!browser->WebView());
-    QVERIFY(!browser->findChild<QWebEngineView*>());
+    QVERIFY(!WebEngineLoaded());
 
     QSignalSpy made(browser, &TAsWebWindow::WebViewCreated);
     browser->show();
@@ -123,18 +129,24 @@ void TTestWebWindows::browserMadeOnFirstShowAndReloads() {
     QCOMPARE(browser->rectToolbar->FillColor(), Theme);
     QCOMPARE(browser->rectBottom->FillColor(), QRgb(0xFF303030));
     QVERIFY(made.wait(10000));
-    QWebEngineView* view = browser->WebView();
-    QCOMPARE(view->objectName(), QStringLiteral("WebBrowser"));
-    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Label help"), 30000);
-    QTRY_COMPARE(view->geometry(), browser->findChild<QWidget*>(QStringLiteral("rectContent"))
-                                       ->rect()
-                                       .marginsRemoved(QMargins(2, 2, 2, 2)));
+    TWebView* view = browser->WebView();
+    QVERIFY(view);
+    QVERIFY(WebEngineLoaded());
+    QCOMPARE(view->Widget()->objectName(), QStringLiteral("WebBrowser"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->Title(), QStringLiteral("Label help"), 30000);
+    QTRY_COMPARE(view->Widget()->geometry(),
+                 browser->findChild<QWidget*>(QStringLiteral("rectContent"))
+                     ->rect()
+                     .marginsRemoved(QMargins(2, 2, 2, 2)));
     const int before = RequestsUnder(*FServer, "/page");
 
     // The picture button reloads the address.
-    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    bool reloaded = false;
+    view->OnLoadFinished = [&reloaded](bool ok) {
+        reloaded = ok;
+    };
     QTest::mouseClick(browser->imgRight, Qt::LeftButton, {}, browser->imgRight->rect().center());
-    QVERIFY(loaded.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(reloaded, 30000);
     QCOMPARE(RequestsUnder(*FServer, "/page"), before + 1);
     QVERIFY(browser->isVisible());
     delete watch;
@@ -189,8 +201,8 @@ void TTestWebWindows::mapShowsMarkersOnLocalTiles() {
     QCOMPARE(map->cmbMapType->itemText(0), QStringLiteral("None "));
     QCOMPARE(map->cmbMapType->currentText(), QStringLiteral("Normal"));
     QCOMPARE(map->cmbMapType->height(), 22);
-    QCOMPARE(map->MapView1->objectName(), QStringLiteral("MapView1"));
-    QVERIFY(map->MapView1->y() > map->cmbMapType->y());
+    QCOMPARE(map->MapView1->Widget()->objectName(), QStringLiteral("MapView1"));
+    QVERIFY(map->MapView1->Widget()->y() > map->cmbMapType->y());
 
     QJsonObject state;
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -229,7 +241,7 @@ void TTestWebWindows::mapTypeSatellite() {
 void TTestWebWindows::markerDoubleClickShowsTitle() {
     std::unique_ptr<TAsMapViewForm> map(ShownMap());
     QVERIFY(map);
-    map->MapView1->page()->runJavaScript(QStringLiteral("StikoraMap.doubleClickMarker(1)"));
+    map->MapView1->RunJavaScript(QStringLiteral("StikoraMap.doubleClickMarker(1)"));
     TInternalAsDialogForm* message = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((message = FApplicationWindow->findChild<TInternalAsDialogForm*>()) &&
                                  message->isVisible(),

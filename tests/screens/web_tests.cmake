@@ -14,8 +14,9 @@ set_target_properties(test_as_map_markers PROPERTIES AUTOMOC ON)
 
 # The browser and map windows on the real web engine, the map on tiles served on 127.0.0.1.
 stikora_add_test(test_web_windows SOURCES test_web_windows.cpp search_http_server.h
-  LIBS stikora_screens_web TIMEOUT 240)
+  LIBS stikora_screens TIMEOUT 240)
 set_target_properties(test_web_windows PROPERTIES AUTOMOC ON)
+add_dependencies(test_web_windows stikora_web_view)
 # QtWebEngine's own code (not instrumented, not ours) frees some objects with a sized
 # delete of another size and keeps process-lifetime allocations: the sanitizers must not
 # count those against us.
