@@ -257,6 +257,13 @@ void TestAsBarcodeScanner::flashSwitchesTheTorch() {
     QFETCH(QList<int>, afterPresses);
     OpenScanner();
     FSource->SetTorchMode(QCamera::TorchMode(start));
+    // The bolt shows white on the title bar.
+    const QImage shown = FForm->imgFlash->grab().toImage();
+    int white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            white += qGray(shown.pixel(x, y)) > 200 ? 1 : 0;
+    QVERIFY2(white > 20, qPrintable(QString::number(white)));
     for (int expected : afterPresses) {
         const QImage before = FForm->imgFlash->FillBitmap().toImage();
         Click(FForm->imgFlash);

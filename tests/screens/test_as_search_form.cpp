@@ -192,6 +192,11 @@ void TestAsSearchForm::lookFollowsTheSettings() {
              dark ? QColor(0xFFC0C0C0) : QColor(0xFF424242));
     QCOMPARE(FForm->txtSearch->font().pointSize(), 17);
     QCOMPARE(FForm->lvSuggestions->font().pointSize(), 17);
+    // The buttons' faces are the title bar's.
+    const QImage titleBar = FForm->rectTitleBar->grab().toImage();
+    for (TAsButton* button : {FForm->btnBack, FForm->btnClearSearch})
+        QCOMPARE(titleBar.pixel(button->geometry().left() + 4, button->geometry().center().y()),
+                 dark ? QRgb(0xFF202830) : QRgb(0xFFFFFFFF));
     QCOMPARE(FForm->btnBack->InvertGlyph(), dark);
     QCOMPARE(FForm->btnClearSearch->InvertGlyph(), dark);
     QCOMPARE(FForm->AsSearchImages().size(), 4);
