@@ -3,6 +3,10 @@
 #include "app/login_form.h"
 #include "app/main_form.h"
 #include "dialogs/as_dialog.h"
+#include "screens/as_browser_form.h"
+#include "screens/as_map_view_form.h"
+#include "screens/as_picture_search_form.h"
+#include "screens/as_web_search_form.h"
 #include "service/rest_module.h"
 #include "settings/app_settings.h"
 #include "settings/simple_theme_param.h"
@@ -24,6 +28,11 @@ TStartup::TStartup(QObject* parent) : QObject(parent) {
 }
 
 TStartup::~TStartup() {
+    FWebSearchForm.reset();
+    FPictureSearchForm.reset();
+    // Still open, or never closed: the program's to end.
+    delete FMapViewForm.data();
+    delete FBrowserForm.data();
     FRestModule.reset();
     FMainForm.reset();
     FLoginForm.reset();
@@ -34,6 +43,12 @@ void TStartup::CreateWindowsAndModules() {
     FMainForm = std::make_unique<TMainForm>();
     FRestModule = std::make_unique<TRestModule>();
     FMainForm->SetRestModule(FRestModule.get());
+    // The web windows make their web views when first shown, never here. The map and the
+    // browser own themselves once shown: closed, they go 500 ms later.
+    FBrowserForm = new TAsBrowserForm;
+    FMapViewForm = new TAsMapViewForm;
+    FPictureSearchForm = std::make_unique<TAsPictureSearchForm>();
+    FWebSearchForm = std::make_unique<TAsWebSearchForm>();
 
     FLoginForm->SetMainForm(FMainForm.get());
     // Dialogs cover the login until the main window takes over; a login whose settings
@@ -43,6 +58,14 @@ void TStartup::CreateWindowsAndModules() {
     // window's Show hands the dialogs over to it.
     FLoginForm->installEventFilter(this);
     FMainForm->installEventFilter(this);
+}
+
+TAsBrowserForm* TStartup::BrowserForm() const {
+    return FBrowserForm;
+}
+
+TAsMapViewForm* TStartup::MapViewForm() const {
+    return FMapViewForm;
 }
 
 TDatabaseModule* TStartup::DatabaseModule() const {

@@ -8,6 +8,10 @@ class TDatabaseModule;
 class TLoginForm;
 class TMainForm;
 class TRestModule;
+class TAsBrowserForm;
+class TAsMapViewForm;
+class TAsPictureSearchForm;
+class TAsWebSearchForm;
 
 // How the program was asked to start.
 struct TStartupOptions {
@@ -38,6 +42,11 @@ public:
     // The template store is the main window's: made with it, opened when it is shown.
     TDatabaseModule* DatabaseModule() const;
     TRestModule* RestModule() const { return FRestModule.get(); }
+    // The map and browser windows destroy themselves 500 ms after closing: none after that.
+    TAsBrowserForm* BrowserForm() const;
+    TAsMapViewForm* MapViewForm() const;
+    TAsPictureSearchForm* PictureSearchForm() const { return FPictureSearchForm.get(); }
+    TAsWebSearchForm* WebSearchForm() const { return FWebSearchForm.get(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,4 +58,8 @@ private:
     std::unique_ptr<TLoginForm> FLoginForm;
     std::unique_ptr<TMainForm> FMainForm;
     std::unique_ptr<TRestModule> FRestModule;
+    QPointer<TAsBrowserForm> FBrowserForm;
+    QPointer<TAsMapViewForm> FMapViewForm;
+    std::unique_ptr<TAsPictureSearchForm> FPictureSearchForm;
+    std::unique_ptr<TAsWebSearchForm> FWebSearchForm;
 };

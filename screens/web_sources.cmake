@@ -56,3 +56,5 @@ foreach(file IN LISTS STIKORA_LEAFLET_FILES)
 endforeach()
 qt_add_resources(stikora_web_view stikora_map PREFIX /map FILES ${STIKORA_MAP_RESOURCES})
 install(TARGETS stikora_web_view LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/stikora)
+# Whatever links the windows gets the plugin built too.
+add_dependencies(stikora_screens stikora_web_view)

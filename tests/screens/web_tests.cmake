@@ -22,3 +22,10 @@ add_dependencies(test_web_windows stikora_web_view)
 # count those against us.
 set_tests_properties(test_web_windows PROPERTIES ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# The web windows as start-up makes them, on the settings in a temporary folder.
+stikora_add_test(test_startup_web_windows SOURCES test_startup_web_windows.cpp
+  search_http_server.h LIBS stikora_app stikora_platform TIMEOUT 240)
+set_target_properties(test_startup_web_windows PROPERTIES AUTOMOC ON)
+set_tests_properties(test_startup_web_windows PROPERTIES ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
