@@ -208,6 +208,42 @@ void TPrinterLink::SendTo(const QString& uri, const QByteArray& data) {
     Send(*socket, data);
 }
 
+TPrinterState TPrinterLink::PrinterStatus(int printerIndex, int commandType) {
+    const auto socket = SocketFor(printerIndex);
+    return Status(*socket, commandType);
+}
+
+TPrinterState TPrinterLink::PrinterStatusAt(const QString& uri, int commandType) {
+    const auto socket = CreateNetworkSocket(uri);
+    return Status(*socket, commandType);
+}
+
+TPrinterState TPrinterLink::Status(TPrinterSocket& socket, int commandType) {
+    if (PrinterStatusQuery(commandType).isEmpty())
+        throw TException(QStringLiteral("This printer language has no status query"));
+    TSocketGuard guard(socket);
+    Connect(socket);
+    return AskStatus(socket, commandType);
+}
+
+// Sends the query and reads its answer on a connected socket.
+TPrinterState TPrinterLink::AskStatus(TPrinterSocket& socket, int commandType) {
+    QByteArray answer;
+    try {
+        socket.Send(PrinterStatusQuery(commandType));
+        const int length = PrinterStatusAnswerLength(commandType);
+        while (answer.size() < length) {
+            const QByteArray more = socket.Receive(FReceiveTimeoutMs);
+            if (more.isEmpty())
+                break;
+            answer += more;
+        }
+    } catch (const TException& e) {
+        ThrowConnectionError(e.Message());
+    }
+    return ParsePrinterStatus(commandType, answer);
+}
+
 void TPrinterLink::Drain(TPrinterSocket& socket) {
     // The printer may answer (status bytes); read until it has been quiet for one time-out.
     while (!socket.Receive(FReceiveTimeoutMs).isEmpty())
@@ -229,6 +265,13 @@ void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copie
                          const TPrinterStreamOptions& options) {
     TSocketGuard guard(socket);
     Connect(socket);
+    // Asked before anything is sent: a print into an empty printer must not look printed.
+    if (options.Profile.AnswersStatus && !PrinterStatusQuery(options.CommandType).isEmpty()) {
+        const TPrinterState state = AskStatus(socket, options.CommandType);
+        if (state != TPrinterState::psReady)
+            throw TException(QStringLiteral("The printer is not ready: ") +
+                             PrinterStateText(state));
+    }
     try {
         for (int copy = 1; copy <= copies; ++copy) {
             const QByteArray stream = EncodePrinterStream(bitmap, options);

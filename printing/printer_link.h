@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bluetooth_manager.h"
+#include "printing/printer_status.h"
 #include "printing/printer_stream.h"
 
 #include <QByteArray>
@@ -56,7 +57,9 @@ public:
     // waits once per copy).
     void PrintBitmap(int printerIndex, const QImage& bitmap, int copies, quint8 commandType,
                      quint8 direction, bool doubleLabel, qint32 printWidth);
-    // The same with a printer profile and its compact switch.
+    // The same with a printer profile and its compact switch. When the profile says the
+    // printer answers status queries, it is asked first and a printer that is not ready
+    // fails with "The printer is not ready: " and its state ("paper out", ...).
     void PrintBitmap(int printerIndex, const QImage& bitmap, int copies,
                      const TPrinterStreamOptions& options);
     void SendToPrinter(int printerIndex, const QByteArray& data);
@@ -68,6 +71,12 @@ public:
                        const TPrinterStreamOptions& options);
     void SendTo(const QString& uri, const QByteArray& data);
 
+    // Asks the printer how it is (ESC/POS or TSPL, commandType 0 or 1); a printer that
+    // does not answer within the receive time-out is "offline". Throws for a language
+    // without a status query, and the connection errors.
+    TPrinterState PrinterStatus(int printerIndex, int commandType);
+    TPrinterState PrinterStatusAt(const QString& uri, int commandType);
+
 private:
     std::unique_ptr<TPrinterSocket> SocketFor(int printerIndex);
     void Connect(TPrinterSocket& socket);
@@ -75,6 +84,8 @@ private:
                const TPrinterStreamOptions& options);
     void Send(TPrinterSocket& socket, const QByteArray& data);
     void Drain(TPrinterSocket& socket);
+    TPrinterState Status(TPrinterSocket& socket, int commandType);
+    TPrinterState AskStatus(TPrinterSocket& socket, int commandType);
 
     TBluetoothManager& FBluetooth;
     QList<TNetworkPrinter> FNetworkPrinters;

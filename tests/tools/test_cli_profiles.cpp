@@ -53,6 +53,8 @@ private Q_SLOTS:
     void unknownProfileIsRefused();
     void compactPrintsTheSameLabel_data();
     void compactPrintsTheSameLabel();
+    void statusSaysHowThePrinterIs_data();
+    void statusSaysHowThePrinterIs();
 
 private:
     QTemporaryDir FDir;
@@ -165,6 +167,44 @@ void TestCliProfiles::compactPrintsTheSameLabel() {
     QCOMPARE(canvas(2).size(), expected);
     if (language == QLatin1String("tspl"))
         QCOMPARE(jobs[2].value("media").toString(), QStringLiteral("GAP 2 mm,0 mm"));
+}
+
+void TestCliProfiles::statusSaysHowThePrinterIs_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("escpos ready") << "ready"
+                                  << "escpos" << QByteArray("ready\n") << 0;
+    QTest::newRow("tspl ready") << "ready"
+                                << "tspl" << QByteArray("ready\n") << 0;
+    QTest::newRow("escpos paper out") << "paper-out"
+                                      << "escpos" << QByteArray("paper out\n") << 1;
+    QTest::newRow("tspl cover open") << "cover-open"
+                                     << "tspl" << QByteArray("cover open\n") << 1;
+    QTest::newRow("tspl paper jam") << "paper-jam"
+                                    << "tspl" << QByteArray("paper jam\n") << 1;
+}
+
+void TestCliProfiles::statusSaysHowThePrinterIs() {
+    QFETCH(QString, state);
+    QFETCH(QString, language);
+    QFETCH(QByteArray, line);
+    QFETCH(int, exitCode);
+    QProcess printer;
+    const QString address = StartListeningProcess(
+        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"),
+         FDir.filePath(QStringLiteral("status")), QStringLiteral("--state"), state});
+    QVERIFY(!address.isEmpty());
+    const TCliRun run =
+        RunCli({QStringLiteral("status"), QStringLiteral("--printer"),
+                QStringLiteral("tcp://") + address, QStringLiteral("--language"), language},
+               FDir.filePath(QStringLiteral("status-home")));
+    printer.kill();
+    printer.waitForFinished();
+    QCOMPARE(run.Out, line);
+    QCOMPARE(run.ExitCode, exitCode);
 }
 
 QTEST_MAIN(TestCliProfiles)

@@ -172,6 +172,11 @@ void TPrinterTarget::PrintBitmap(TPrinterLink& link, const QImage& bitmap, int c
         link.PrintBitmapTo(FUri, bitmap, copies, options);
 }
 
+int TPrinterTarget::Status(TPrinterLink& link, int commandType) const {
+    return int(FUri.isEmpty() ? link.PrinterStatus(IndexIn(link), commandType)
+                              : link.PrinterStatusAt(FUri, commandType));
+}
+
 void TPrinterTarget::Send(TPrinterLink& link, const QByteArray& data) const {
     if (FUri.isEmpty())
         link.SendToPrinter(IndexIn(link), data);

@@ -63,6 +63,8 @@ public:
     void PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies,
                      const TPrinterStreamOptions& options) const;
     void Send(TPrinterLink& link, const QByteArray& data) const;
+    // The printer's state, as PrinterStatus answers it (a TPrinterState).
+    int Status(TPrinterLink& link, int commandType) const;
 
 private:
     int IndexIn(TPrinterLink& link) const;
@@ -83,3 +85,4 @@ int PrintImage(const QStringList& arguments);
 int Send(const QStringList& arguments);
 int Print(const QStringList& arguments);
 int Scan(const QStringList& arguments);
+int Status(const QStringList& arguments);

@@ -36,6 +36,7 @@ const char* const Usage =
     "  send         send the bytes of a file to a printer\n"
     "  print        look an item up, fill a template and print the label\n"
     "  scan         read the barcode in each of some pictures\n"
+    "  status       ask a printer whether it is ready\n"
     "\n"
     "Run 'stikora-cli COMMAND --help' for the options of a command.\n";
 
@@ -185,9 +186,9 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const std::pair<const char*, std::function<int(const QStringList&)>> commands[] = {
-        {"encode", Encode}, {"render", Render},       {"filter", Filter},
-        {"items", Items},   {"templates", Templates}, {"print-image", PrintImage},
-        {"send", Send},     {"print", Print},         {"scan", Scan}};
+        {"encode", Encode},       {"render", Render},          {"filter", Filter}, {"items", Items},
+        {"templates", Templates}, {"print-image", PrintImage}, {"send", Send},     {"print", Print},
+        {"scan", Scan},           {"status", Status}};
     for (const auto& [commandName, run] : commands) {
         if (name != QLatin1String(commandName))
             continue;

@@ -8,6 +8,7 @@
 #include "settings/app_settings.h"
 
 #include <QImage>
+#include <QTextStream>
 
 int PrintImage(const QStringList& arguments) {
     TCommand command(QStringLiteral("print-image"),
@@ -73,4 +74,31 @@ int Send(const QStringList& arguments) {
     TPrinterLink link(bluetooth, settings.NetworkPrinters());
     printer.Send(link, data);
     return 0;
+}
+
+int Status(const QStringList& arguments) {
+    TCommand command(QStringLiteral("status"),
+                     QStringLiteral("Asks a printer how it is and prints one line: ready, paper "
+                                    "out, cover open, paper jam or offline (no answer). Exits 0 "
+                                    "only when the printer is ready."));
+    QCommandLineParser& p = command.Parser();
+    AddPrinterOption(p);
+    p.addOption({QStringLiteral("language"),
+                 QStringLiteral("escpos or tspl (CPCL has no status query); left out, the "
+                                "settings'."),
+                 QStringLiteral("language")});
+    int exitCode = 0;
+    if (!command.Parse(arguments, exitCode))
+        return exitCode;
+    TAppSettings& settings = AppSettings();
+    settings.Load();
+    const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
+    const int commandType = p.isSet(QStringLiteral("language"))
+                                ? CommandTypeOf(p.value(QStringLiteral("language")))
+                                : settings.PrintCommandType();
+    TBluezBluetoothManager bluetooth;
+    TPrinterLink link(bluetooth, settings.NetworkPrinters());
+    const auto state = TPrinterState(printer.Status(link, commandType));
+    QTextStream(stdout) << PrinterStateText(state) << "\n";
+    return state == TPrinterState::psReady ? 0 : 1;
 }

@@ -91,7 +91,14 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Dots per mm of the labels, for TSPL's SIZE on the label canvas: 8 at 203 "
                        "dpi, 12 at 300 dpi (default 8)."),
         QStringLiteral("N"), QStringLiteral("8"));
-    parser.addOptions({help, port, host, outDir, statusByte, pause, idle, decode, dotsPerMm});
+    const QCommandLineOption state(
+        QStringLiteral("state"),
+        QStringLiteral("What the printer answers to status queries (ESC/POS DLE EOT 1-4, TSPL "
+                       "ESC ! ?) sent between jobs: ready, paper-out, cover-open or paper-jam "
+                       "(default ready)."),
+        QStringLiteral("STATE"), QStringLiteral("ready"));
+    parser.addOptions(
+        {help, port, host, outDir, statusByte, pause, idle, decode, dotsPerMm, state});
 
     if (!parser.parse(app.arguments())) {
         err << parser.errorText() << "\n" << parser.helpText();
@@ -132,9 +139,15 @@ int main(int argc, char* argv[]) {
         const std::optional<int> idleMs = Milliseconds(parser.value(idle), err);
         if (!pauseMs || !idleMs)
             return 1;
+        const std::optional<TVirtualState> printerState = VirtualStateNamed(parser.value(state));
+        if (!printerState) {
+            err << "Not a printer state (ready, paper-out, cover-open, paper-jam): "
+                << parser.value(state) << "\n";
+            return 1;
+        }
 
-        TVirtualPrinterServer server(log, out, err,
-                                     {parser.isSet(statusByte), *pauseMs, *idleMs, dots});
+        TVirtualPrinterServer server(
+            log, out, err, {parser.isSet(statusByte), *pauseMs, *idleMs, dots, *printerState});
         QString error;
         if (!server.Listen(address, quint16(portNumber), &error)) {
             err << "Cannot listen on " << address.toString() << ":" << portNumber << ": " << error

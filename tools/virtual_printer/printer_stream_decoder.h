@@ -42,6 +42,8 @@ public:
     void Finish();
 
     bool HasJobs() const { return !FJobs.empty(); }
+    // No job open and no bytes waiting: the next byte starts something new.
+    bool Idle() const { return !FDecoder && FPos >= FBuffer.size(); }
     // The jobs finished so far, oldest first; they are handed over only once.
     std::vector<TPrinterJob> TakeJobs();
 

@@ -51,10 +51,33 @@ void TVirtualPrinterServer::OnReadyRead() {
         return;
     if (FOptions.IdleMs > 0)
         FIdleTimer.start(FOptions.IdleMs);
-    FDecoder.Feed(bytes);
+    Feed(bytes);
     LogJobs(true);
     if (FOptions.PauseMs > 0)
         FPauseTimer.start(FOptions.PauseMs);
+}
+
+void TVirtualPrinterServer::Feed(QByteArray bytes) {
+    bytes.prepend(FPending);
+    FPending.clear();
+    qsizetype at = 0;
+    while (at < bytes.size() && FDecoder.Idle()) {
+        const TStatusReply reply =
+            TStatusReply::Match(QByteArrayView(bytes).sliced(at), FOptions.State);
+        if (reply.NeedMore) {
+            FPending = bytes.mid(at);
+            return;
+        }
+        if (reply.Used == 0)
+            break;
+        if (FSocket && FSocket->state() == QAbstractSocket::ConnectedState)
+            FSocket->write(reply.Answer);
+        at += reply.Used;
+    }
+    // Status queries between jobs are answered, not printed; anything else starts a job,
+    // and queries inside a job are the job's bytes.
+    if (at < bytes.size())
+        FDecoder.Feed(QByteArrayView(bytes).sliced(at));
 }
 
 void TVirtualPrinterServer::OnPause() {
@@ -80,7 +103,8 @@ void TVirtualPrinterServer::EndConnection() {
     FIdleTimer.stop();
     QTcpSocket* socket = FSocket;
     FSocket = nullptr;
-    FDecoder.Feed(socket->readAll());
+    FDecoder.Feed(FPending + socket->readAll());
+    FPending.clear();
     FDecoder.Finish();
     LogJobs(false);
     socket->disconnect(this);

@@ -2,6 +2,7 @@
 
 #include "job_log.h"
 #include "printer_stream_decoder.h"
+#include "status_reply.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -28,6 +29,8 @@ public:
         int IdleMs = 30000;
         // Turns TSPL's SIZE into dots for the label canvas.
         int DotsPerMm = 8;
+        // The answer to status queries.
+        TVirtualState State = TVirtualState::vsReady;
     };
 
     TVirtualPrinterServer(TJobLog& log, QTextStream& out, QTextStream& err, TOptions options,
@@ -44,6 +47,9 @@ private:
     void OnIdle();
     void EndConnection();
     void LogJobs(bool answer);
+    // Answers the status queries at the front of FPending while no job is open; the
+    // rest goes to the decoder.
+    void Feed(QByteArray bytes);
 
     TJobLog& FLog;
     QTextStream& FOut;
@@ -52,6 +58,7 @@ private:
     QTcpServer FServer;
     QPointer<QTcpSocket> FSocket;
     TPrinterStreamDecoder FDecoder;
+    QByteArray FPending; // the start of what may be a status query
     QTimer FPauseTimer;
     QTimer FIdleTimer;
 };
