@@ -32,7 +32,8 @@ TAsWebWindow::TAsWebWindow(const QString& objectName, const QString& title, QWid
     lblTitle->setStyleSheet(QStringLiteral("color: white;"));
     imgRight = new TAsRectangle(rectToolbar);
     imgRight->setObjectName(QStringLiteral("imgRight"));
-    imgRight->SetFillOpacity(0);
+    // Clear where no picture is set; a picture shows whole.
+    imgRight->SetFillColor(0x00000000);
     imgRight->setCursor(Qt::PointingHandCursor);
     imgRight->hide();
     connect(imgRight, &TAsRectangle::Clicked, this, [this] { RightClicked(); });

@@ -139,6 +139,14 @@ void TTestWebWindows::browserMadeOnFirstShowAndReloads() {
                      ->rect()
                      .marginsRemoved(QMargins(2, 2, 2, 2)));
     const int before = RequestsUnder(*FServer, "/page");
+    // The reload picture is drawn: white on the theme colour.
+    QVERIFY(browser->imgRight->isVisible());
+    const QImage picture = browser->imgRight->grab().toImage();
+    int white = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            white += picture.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+    QVERIFY(white > 20);
 
     // The picture button reloads the address.
     bool reloaded = false;
