@@ -71,6 +71,8 @@ struct TDialogValues {
     qint32 PrintMultiplier;
     bool PrintMultiplierAuto;
     QString PrinterProfile;
+    QString WebSearchHost;
+    QString MapTilesNormal;
 
     static TDialogValues Of(const TAppSettings& s) {
         return {s.URL(),
@@ -85,7 +87,9 @@ struct TDialogValues {
                 s.PrintDirection(),
                 s.PrintMultiplier(),
                 s.PrintMultiplierAuto(),
-                s.PrinterProfile()};
+                s.PrinterProfile(),
+                s.WebSearchHost(),
+                s.MapTilesNormal()};
     }
 
     void ApplyTo(TAppSettings& s) const {
@@ -102,6 +106,8 @@ struct TDialogValues {
         s.SetPrintMultiplier(PrintMultiplier);
         s.SetPrintMultiplierAuto(PrintMultiplierAuto);
         s.SetPrinterProfile(PrinterProfile);
+        s.SetWebSearchHost(WebSearchHost);
+        s.SetMapTilesNormal(MapTilesNormal);
     }
 };
 } // namespace
@@ -160,6 +166,8 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
                 FPrinterProfile.trimmed().startsWith(CustomPrefix)
                     ? FPrinterProfile.trimmed().mid(CustomPrefix.size())
                     : QStringLiteral("8,50,25,gap,2"));
+    params->Add(QStringLiteral("Web search host"), TAsInputParamType::ipText, FWebSearchHost);
+    params->Add(QStringLiteral("Map tiles"), TAsInputParamType::ipText, FMapTilesNormal);
 
     auto accepted = [this, params, OnAccept = std::move(OnAccept)](bool ok) {
         if (!ok)
@@ -186,6 +194,8 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
                            Value(p, QStringLiteral("Custom profile (dots/mm,width mm,height mm,"
                                                    "gap|mark|continuous)"))
                                .toString());
+        FWebSearchHost = Value(p, QStringLiteral("Web search host")).toString().trimmed();
+        FMapTilesNormal = Value(p, QStringLiteral("Map tiles")).toString().trimmed();
         try {
             TPrinterProfile::Parse(FPrinterProfile); // a custom text that is wrong is not kept
             Save();

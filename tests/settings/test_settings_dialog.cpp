@@ -34,6 +34,7 @@ private Q_SLOTS:
     void FailedSaveIsNotAccepted();
     void LongCaptionsWrap_data();
     void LongCaptionsWrap();
+    void WebAddressesSaved();
     void PrinterProfileChosen_data();
     void PrinterProfileChosen();
 
@@ -73,6 +74,8 @@ enum TParam {
     pDisplayField,
     pPrinterProfile,
     pCustomProfile,
+    pWebSearchHost,
+    pMapTiles,
 };
 } // namespace
 
@@ -345,6 +348,31 @@ void TestSettingsDialog::LongCaptionsWrap() {
     }
     // The last caption is longer than the box is wide, at either width.
     QVERIFY(wrapped);
+}
+
+// The engine the picture searches ask and the map's tiles: shown as stored, saved as typed.
+void TestSettingsDialog::WebAddressesSaved() {
+    WriteIni("[Config]\nMap tiles=http://tiles.intranet/{z}/{x}/{y}.png\n");
+    auto settings = NewSettings();
+    settings->Load();
+    Open(*settings);
+    QCOMPARE(ControlAt<QPlainTextEdit>(pWebSearchHost)->toPlainText(),
+             QStringLiteral("https://www.google.com"));
+    QCOMPARE(ControlAt<QPlainTextEdit>(pMapTiles)->toPlainText(),
+             QStringLiteral("http://tiles.intranet/{z}/{x}/{y}.png"));
+    auto* host = ControlAt<QPlainTextEdit>(pWebSearchHost);
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, QStringLiteral("https://search.intranet:8443"));
+    auto* dialog = FWindow->findChild<TInternalAsDialogForm*>();
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton, {}, dialog->btnOK->rect().center());
+    QCOMPARE(FAcceptCalls, 1);
+
+    auto loaded = NewSettings();
+    loaded->Load();
+    QCOMPARE(loaded->WebSearchHost(), QStringLiteral("https://search.intranet:8443"));
+    QCOMPARE(loaded->MapTilesNormal(), QStringLiteral("http://tiles.intranet/{z}/{x}/{y}.png"));
+    QCOMPARE(loaded->MapTilesSatellite(), TAppSettings::DefaultMapTilesSatellite());
 }
 
 void TestSettingsDialog::PrinterProfileChosen_data() {
