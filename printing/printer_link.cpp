@@ -266,12 +266,8 @@ void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copie
     TSocketGuard guard(socket);
     Connect(socket);
     // Asked before anything is sent: a print into an empty printer must not look printed.
-    if (options.Profile.AnswersStatus && !PrinterStatusQuery(options.CommandType).isEmpty()) {
-        const TPrinterState state = AskStatus(socket, options.CommandType);
-        if (state != TPrinterState::psReady)
-            throw TException(QStringLiteral("The printer is not ready: ") +
-                             PrinterStateText(state));
-    }
+    if (options.Profile.AnswersStatus)
+        CheckReady(socket, options.CommandType);
     try {
         for (int copy = 1; copy <= copies; ++copy) {
             const QByteArray stream = EncodePrinterStream(bitmap, options);
@@ -279,6 +275,69 @@ void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copie
                 socket.Send(stream);
             Drain(socket);
         }
+    } catch (const TException& e) {
+        ThrowSendingError(e.Message());
+    }
+}
+
+void TPrinterLink::CheckReady(TPrinterSocket& socket, int commandType) {
+    if (PrinterStatusQuery(commandType).isEmpty())
+        return;
+    const TPrinterState state = AskStatus(socket, commandType);
+    if (state != TPrinterState::psReady)
+        throw TException(QStringLiteral("The printer is not ready: ") + PrinterStateText(state));
+}
+
+std::unique_ptr<TPrinterConnection> TPrinterLink::Open(int printerIndex) {
+    return OpenSocket(SocketFor(printerIndex));
+}
+
+std::unique_ptr<TPrinterConnection> TPrinterLink::OpenAt(const QString& uri) {
+    return OpenSocket(CreateNetworkSocket(uri));
+}
+
+std::unique_ptr<TPrinterConnection>
+TPrinterLink::OpenSocket(std::unique_ptr<TPrinterSocket> socket) {
+    try {
+        Connect(*socket);
+    } catch (...) {
+        TSocketGuard guard(*socket);
+        throw;
+    }
+    return std::unique_ptr<TPrinterConnection>(new TPrinterConnection(*this, std::move(socket)));
+}
+
+TPrinterConnection::TPrinterConnection(TPrinterLink& link, std::unique_ptr<TPrinterSocket> socket)
+    : FLink(link), FSocket(std::move(socket)) {}
+
+TPrinterConnection::~TPrinterConnection() {
+    TSocketGuard guard(*FSocket);
+    try {
+        FLink.Drain(*FSocket);
+    } catch (...) {
+    }
+}
+
+void TPrinterConnection::Print(const QImage& bitmap, int copies,
+                               const TPrinterStreamOptions& options) {
+    if (options.Profile.AnswersStatus && !FStatusAsked) {
+        FLink.CheckReady(*FSocket, options.CommandType);
+        FStatusAsked = true;
+    }
+    try {
+        for (int copy = 1; copy <= copies; ++copy) {
+            const QByteArray stream = EncodePrinterStream(bitmap, options);
+            if (!stream.isEmpty())
+                FSocket->Send(stream);
+        }
+    } catch (const TException& e) {
+        ThrowSendingError(e.Message());
+    }
+}
+
+void TPrinterConnection::Send(const QByteArray& data) {
+    try {
+        FSocket->Send(data);
     } catch (const TException& e) {
         ThrowSendingError(e.Message());
     }

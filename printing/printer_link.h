@@ -31,6 +31,31 @@ struct TPrinterChoice {
 // A socket for a tcp:// or serial:// address; throws for any other.
 std::unique_ptr<TPrinterSocket> CreateNetworkSocket(const QString& uri);
 
+class TPrinterLink;
+
+// One open connection for many labels (a batch): each label is sent as soon as it is
+// encoded, without waiting for the printer to fall quiet in between; the printer's
+// replies are drained once, when the connection closes. A profile whose printer answers
+// is asked its status before the first label. Closed when destroyed.
+class TPrinterConnection {
+public:
+    ~TPrinterConnection();
+    TPrinterConnection(const TPrinterConnection&) = delete;
+    TPrinterConnection& operator=(const TPrinterConnection&) = delete;
+
+    // Throws as TPrinterLink::PrintBitmap does; the connection may then be unusable.
+    void Print(const QImage& bitmap, int copies, const TPrinterStreamOptions& options);
+    void Send(const QByteArray& data);
+
+private:
+    friend class TPrinterLink;
+    TPrinterConnection(TPrinterLink& link, std::unique_ptr<TPrinterSocket> socket);
+
+    TPrinterLink& FLink;
+    std::unique_ptr<TPrinterSocket> FSocket;
+    bool FStatusAsked = false;
+};
+
 // Printing on a thermal printer: a label bitmap once per copy in one of the three printer
 // languages, or raw bytes (the paper feed after an ESC/POS job). Each call opens its own
 // connection and closes it on every path. Calls block for the whole connection: they are
@@ -71,6 +96,10 @@ public:
                        const TPrinterStreamOptions& options);
     void SendTo(const QString& uri, const QByteArray& data);
 
+    // A connection for a batch, connected (or failed with the connection error).
+    std::unique_ptr<TPrinterConnection> Open(int printerIndex);
+    std::unique_ptr<TPrinterConnection> OpenAt(const QString& uri);
+
     // Asks the printer how it is (ESC/POS or TSPL, commandType 0 or 1); a printer that
     // does not answer within the receive time-out is "offline". Throws for a language
     // without a status query, and the connection errors.
@@ -78,7 +107,10 @@ public:
     TPrinterState PrinterStatusAt(const QString& uri, int commandType);
 
 private:
+    friend class TPrinterConnection;
     std::unique_ptr<TPrinterSocket> SocketFor(int printerIndex);
+    std::unique_ptr<TPrinterConnection> OpenSocket(std::unique_ptr<TPrinterSocket> socket);
+    void CheckReady(TPrinterSocket& socket, int commandType);
     void Connect(TPrinterSocket& socket);
     void Print(TPrinterSocket& socket, const QImage& bitmap, int copies,
                const TPrinterStreamOptions& options);

@@ -8,3 +8,8 @@ add_dependencies(test_cli_profiles stikora-cli stikora-backoffice stikora-virtua
 
 # The virtual printer's label canvas from hand-written streams.
 stikora_add_test(test_label_canvas SOURCES test_label_canvas.cpp LIBS stikora_virtual_printer_core)
+
+# The CSV reader of print --csv.
+stikora_add_test(test_csv_table SOURCES test_csv_table.cpp
+  ${PROJECT_SOURCE_DIR}/tools/cli/csv_table.cpp LIBS stikora_data)
+target_include_directories(test_csv_table PRIVATE ${PROJECT_SOURCE_DIR}/tools/cli)

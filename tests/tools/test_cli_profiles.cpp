@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,6 +36,16 @@ QList<QJsonObject> Jobs(const QString& out) {
     return jobs;
 }
 
+// A copy of the shipped template store.
+QString StoreCopy(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    QFile::copy(QFileInfo(QStringLiteral(STIKORA_CLI)).dir().filePath(QStringLiteral("Stikora.db")),
+                path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
 // Writes the settings of a user of its own in `home`.
 void WriteSettings(const QString& home, const QByteArray& lines) {
     QDir().mkpath(home + QStringLiteral("/Documents"));
@@ -55,6 +66,8 @@ private Q_SLOTS:
     void compactPrintsTheSameLabel();
     void statusSaysHowThePrinterIs_data();
     void statusSaysHowThePrinterIs();
+    void batchFromCsv();
+    void batchOfEveryItemFound();
 
 private:
     QTemporaryDir FDir;
@@ -205,6 +218,104 @@ void TestCliProfiles::statusSaysHowThePrinterIs() {
     printer.waitForFinished();
     QCOMPARE(run.Out, line);
     QCOMPARE(run.ExitCode, exitCode);
+}
+
+// Quotes, commas, UTF-8 and a line break inside a field (the next row starts on line 5),
+// a Copies column, a row with a
+// field too many: the good rows print, the bad one is reported by its line and the batch
+// goes on; with --stop-on-error it ends there.
+void TestCliProfiles::batchFromCsv() {
+    const QString csv = FDir.filePath(QStringLiteral("labels.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("No,Description,Price,Unit,Copies\r\n"
+               "100001,\"Rose \"\"Red Naomi\"\", long stem\",1.80,stem,2\r\n"
+               "100002,\"Tulip\r\nbunch of 10\",4.50,bunch,\r\n"
+               "100003,Lily,3.20,stem,1,extra\r\n"
+               "100004,\xd7\xa9\xd7\x95\xd7\xa9\xd7\xa0\xd7\x94 \xe2\x82\xac,2.10,stem,3\r\n");
+    file.close();
+    const QString out = FDir.filePath(QStringLiteral("batch-out"));
+    QProcess printer;
+    const QString address = StartListeningProcess(
+        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
+    QVERIFY(!address.isEmpty());
+    const QString home = FDir.filePath(QStringLiteral("batch-home"));
+    const QStringList print{QStringLiteral("print"),
+                            QStringLiteral("--db"),
+                            StoreCopy(FDir, QStringLiteral("batch.db")),
+                            QStringLiteral("--template-id"),
+                            QStringLiteral("1"),
+                            QStringLiteral("--printer"),
+                            QStringLiteral("tcp://") + address,
+                            QStringLiteral("--language"),
+                            QStringLiteral("tspl"),
+                            QStringLiteral("--print-width"),
+                            QStringLiteral("450"),
+                            QStringLiteral("--csv"),
+                            csv};
+    const TCliRun run = RunCli(print, home);
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains("line 5: 6 fields where the header has 5"), run.Err.constData());
+    QCOMPARE(run.Out, QByteArray("6 labels printed from 3 rows, 1 failed\n"));
+    // 2 + 1 (empty Copies: --copies, 1) + 3 labels, each a TSPL job with its picture.
+    QTRY_COMPARE_WITH_TIMEOUT(Jobs(out).size(), 6, 10000);
+    for (const QJsonObject& job : Jobs(out)) {
+        QCOMPARE(job.value("language").toString(), QStringLiteral("tspl"));
+        QVERIFY(job.value("problems").toArray().isEmpty());
+        QVERIFY(job.contains("canvas"));
+    }
+    // The two copies of the first row are the same label; the next row's is another.
+    auto canvas = [&](int job) {
+        return QImage(out + QLatin1Char('/') +
+                      Jobs(out)[job].value("canvas").toObject().value("png").toString());
+    };
+    QCOMPARE(canvas(0), canvas(1));
+    QVERIFY(canvas(1) != canvas(2));
+
+    const TCliRun stopped = RunCli(print + QStringList{QStringLiteral("--stop-on-error")}, home);
+    QCOMPARE(stopped.ExitCode, 1);
+    QVERIFY(stopped.Err.contains("line 5:"));
+    QCOMPARE(stopped.Out,
+             QByteArray("3 labels printed from 2 rows, 1 failed (stopped at the first failure)\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(Jobs(out).size(), 9, 10000);
+    printer.kill();
+    printer.waitForFinished();
+}
+
+// --all: a label for each item the back-office finds.
+void TestCliProfiles::batchOfEveryItemFound() {
+    QProcess office, printer;
+    const QString url = StartListeningProcess(office, QStringLiteral(STIKORA_BACKOFFICE),
+                                              {QStringLiteral("--port"), QStringLiteral("0"),
+                                               QStringLiteral("--db"),
+                                               FDir.filePath(QStringLiteral("all-office.db"))});
+    const QString out = FDir.filePath(QStringLiteral("all-out"));
+    const QString address = StartListeningProcess(
+        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
+    QVERIFY(!url.isEmpty() && !address.isEmpty());
+    const TCliRun items =
+        RunCli({QStringLiteral("items"), QStringLiteral("--url"), url, QStringLiteral("Tulip")});
+    QCOMPARE(items.ExitCode, 0);
+    const int found = int(items.Out.count("\"No\""));
+    QVERIFY(found > 1);
+    const TCliRun run = RunCli(
+        {QStringLiteral("print"), QStringLiteral("--db"), StoreCopy(FDir, QStringLiteral("all.db")),
+         QStringLiteral("--template-id"), QStringLiteral("3"), QStringLiteral("--url"), url,
+         QStringLiteral("--search"), QStringLiteral("Tulip"), QStringLiteral("--all"),
+         QStringLiteral("--printer"), QStringLiteral("tcp://") + address,
+         QStringLiteral("--language"), QStringLiteral("cpcl"), QStringLiteral("--profile"),
+         QStringLiteral("label-58x40-203")},
+        FDir.filePath(QStringLiteral("all-home")));
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    QCOMPARE(run.Out,
+             QStringLiteral("%1 labels printed from %1 rows, 0 failed\n").arg(found).toUtf8());
+    QTRY_COMPARE_WITH_TIMEOUT(Jobs(out).size(), found, 10000);
+    for (QProcess* process : {&office, &printer}) {
+        process->kill();
+        process->waitForFinished();
+    }
 }
 
 QTEST_MAIN(TestCliProfiles)

@@ -172,6 +172,10 @@ void TPrinterTarget::PrintBitmap(TPrinterLink& link, const QImage& bitmap, int c
         link.PrintBitmapTo(FUri, bitmap, copies, options);
 }
 
+std::unique_ptr<TPrinterConnection> TPrinterTarget::Open(TPrinterLink& link) const {
+    return FUri.isEmpty() ? link.Open(IndexIn(link)) : link.OpenAt(FUri);
+}
+
 int TPrinterTarget::Status(TPrinterLink& link, int commandType) const {
     return int(FUri.isEmpty() ? link.PrinterStatus(IndexIn(link), commandType)
                               : link.PrinterStatusAt(FUri, commandType));

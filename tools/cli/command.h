@@ -6,9 +6,13 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QImage;
+class TAppSettings;
+class TPrintLabels;
+class TPrinterConnection;
 class TPrinterLink;
 struct TPrinterStreamOptions;
 
@@ -63,6 +67,8 @@ public:
     void PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies,
                      const TPrinterStreamOptions& options) const;
     void Send(TPrinterLink& link, const QByteArray& data) const;
+    // A connection for a batch.
+    std::unique_ptr<TPrinterConnection> Open(TPrinterLink& link) const;
     // The printer's state, as PrinterStatus answers it (a TPrinterState).
     int Status(TPrinterLink& link, int commandType) const;
 
@@ -74,6 +80,25 @@ private:
     QString FUri;
     QString FName;
 };
+
+// Waits for the pictures of the barcode lines (made on this device when `service` is
+// empty); a failed one throws.
+void FetchBarcodes(TPrintLabels& labels, const QString& service);
+
+// --csv, --all and --stop-on-error of print: a batch of labels of one template.
+void AddBatchOptions(QCommandLineParser& parser);
+bool IsBatch(QCommandLineParser& parser);
+struct TBatchPrint {
+    const TPrinterTarget& Printer;
+    qint64 TemplateId;
+    int Copies;
+    QByteArray Feed; // after each ESC/POS label
+    int CommandType;
+    QString BarcodeService;
+};
+// Prints the batch on one connection, a bar on a terminal, each failing row reported with
+// its line (or item) number, a summary at the end; exits 1 when a row failed.
+int PrintBatch(QCommandLineParser& parser, TAppSettings& settings, const TBatchPrint& batch);
 
 // The commands.
 int Encode(const QStringList& arguments);

@@ -17,9 +17,6 @@
 #include <QEventLoop>
 #include <QTextStream>
 
-namespace {
-
-// Waits for the pictures of the barcode lines; a failed one ends the print.
 void FetchBarcodes(TPrintLabels& labels, const QString& service) {
     if (!labels.HasBarcode())
         return;
@@ -38,6 +35,8 @@ void FetchBarcodes(TPrintLabels& labels, const QString& service) {
     if (!failure.isEmpty())
         throw TException(failure);
 }
+
+namespace {
 
 QByteArray FeedBytes(const QString& feed) {
     if (feed == QLatin1String("none"))
@@ -85,6 +84,7 @@ int Print(const QStringList& arguments) {
     p.addOption({QStringLiteral("preview"), QStringLiteral("Also write the label as a PNG."),
                  QStringLiteral("file")});
     AddProfileOptions(p);
+    AddBatchOptions(p);
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
@@ -101,6 +101,13 @@ int Print(const QStringList& arguments) {
                                 ? CommandTypeOf(p.value(QStringLiteral("language")))
                                 : settings.PrintCommandType();
 
+    const QString barcodeService = p.isSet(QStringLiteral("barcode-service"))
+                                       ? p.value(QStringLiteral("barcode-service"))
+                                       : settings.BarcodeService();
+    if (IsBatch(p))
+        return PrintBatch(p, settings,
+                          {printer, templateId, copies, feed, commandType, barcodeService});
+
     const TServiceSettings service = ServiceSettings(p);
     TRestModule client([service] { return service; });
     TMemDataSet& items = client.GetData(Required(p, QStringLiteral("search")));
@@ -113,9 +120,7 @@ int Print(const QStringList& arguments) {
         store.GetTemplateAsPrintLabels(templateId, items, recordNo);
     if (!labels)
         throw TException(QStringLiteral("No template with ID %1").arg(templateId));
-    FetchBarcodes(*labels, p.isSet(QStringLiteral("barcode-service"))
-                               ? p.value(QStringLiteral("barcode-service"))
-                               : settings.BarcodeService());
+    FetchBarcodes(*labels, barcodeService);
 
     const QImage label = settings.PrintDoubleLabel() ? PrintLabelsToDoubleBitmap(*labels)
                                                      : PrintLabelsToBitmap(*labels);
