@@ -23,7 +23,7 @@ bool Same(const TPrinterJob& a, const TPrinterJob& b) {
     return a.Language == b.Language && a.Offset == b.Offset && a.Bytes == b.Bytes &&
            a.Commands == b.Commands && a.Problems == b.Problems && a.Width == b.Width &&
            a.Height == b.Height && a.Origin == b.Origin && a.Raster == b.Raster && sameSize &&
-           sameDirection;
+           sameDirection && a.Label == b.Label && a.Media == b.Media;
 }
 
 void Check(const TPrinterJob& job) {
@@ -32,6 +32,9 @@ void Check(const TPrinterJob& job) {
                                                    job.Raster.format() == QImage::Format_Mono
                                              : job.Width == 0 && job.Height == 0;
     if (!consistent || job.Bytes <= 0)
+        std::abort();
+    if (!job.Label.isNull() && (job.Label.format() != QImage::Format_Mono ||
+                                job.Label.width() > 20000 || job.Label.height() > 20000))
         std::abort();
     (void)TJobLog::ToJson(job, 1, job.HasPicture() ? QStringLiteral("label-0001.png") : QString());
 }
