@@ -100,7 +100,10 @@ void BM_FramePicture(benchmark::State& state) {
 
 // Frames fed at the camera's pace while decodes run; each iteration is one frame, its time
 // the frame handling on the user-interface thread. Also reports the longest and the median.
+// Argument 1: the frame arrives with its picture made, as the camera source makes it on the
+// camera's thread; 0: the picture is made on the user-interface thread (fed pictures).
 void BM_UserInterfaceThreadPerFrame(benchmark::State& state) {
+    const bool madeBefore = state.range(0) == 1;
     auto* source = new TPictureFrameSource;
     auto* form = new TAsBarcodeScannerForm(source);
     form->open();
@@ -109,10 +112,12 @@ void BM_UserInterfaceThreadPerFrame(benchmark::State& state) {
     // No symbol: the window stays open and a decode is running most of the time.
     const QVideoFrame model = FrameOf(CameraPicture(Symbols[10]), QVideoFrameFormat::Format_NV12);
     std::vector<double> times;
-    double longestStarting = 0; // frames that start a decode
+    std::vector<double> starting; // frames that start a decode
     int decodes = 0;
     for (auto _ : state) {
         const QVideoFrame frame = Fresh(model);
+        if (madeBefore)
+            VideoFrameImage(frame);
         const bool wasDecoding = form->ScanInProgress();
         QElapsedTimer clock;
         clock.start();
@@ -120,7 +125,7 @@ void BM_UserInterfaceThreadPerFrame(benchmark::State& state) {
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
         if (!wasDecoding && form->ScanInProgress()) {
-            longestStarting = std::max(longestStarting, ms);
+            starting.push_back(ms);
             ++decodes;
         } else {
             times.push_back(ms);
@@ -134,7 +139,11 @@ void BM_UserInterfaceThreadPerFrame(benchmark::State& state) {
     std::sort(times.begin(), times.end());
     state.counters["longest_ms"] = times.back();
     state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["longest_starting_decode_ms"] = longestStarting;
+    std::sort(starting.begin(), starting.end());
+    if (!starting.empty()) {
+        state.counters["longest_starting_decode_ms"] = starting.back();
+        state.counters["median_starting_decode_ms"] = starting[starting.size() / 2];
+    }
     state.counters["decodes"] = decodes;
     form->done(QDialog::Rejected);
     delete form;
@@ -145,6 +154,8 @@ void BM_UserInterfaceThreadPerFrame(benchmark::State& state) {
 BENCHMARK(BM_Decode)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FramePicture)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserInterfaceThreadPerFrame)
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -265,8 +265,11 @@ void TAsBarcodeScannerForm::HandleFrame(const QVideoFrame& frame) {
 }
 
 void TAsBarcodeScannerForm::StartDecode(const QImage& picture, bool fromPicture) {
-    // A deep copy: the preview's image may share the camera's buffer.
-    FScanBitmap = picture.copy();
+    // Shared, not copied: the picture owns its pixels (QVideoFrame::toImage converts into
+    // a new image, checked for every format shown) and an implicitly shared image is never
+    // written in place, so the worker reads a stable bitmap without a 3.7 MB copy per
+    // decode on this thread.
+    FScanBitmap = picture;
     FScanInProgress = true;
     QThreadPool::globalInstance()->start([link = FLink, bitmap = FScanBitmap, fromPicture] {
         const TDecodedBarcode result = DecodeBarcode(bitmap);

@@ -1,5 +1,7 @@
 #include "camera_frame_source.h"
 
+#include "video_frame_image.h"
+
 #include <QMutexLocker>
 #include <QThread>
 #include <QVideoSink>
@@ -55,6 +57,9 @@ void TCameraFrameSource::FrameChanged(const QVideoFrame& frame) {
         Q_EMIT FrameReady(frame);
         return;
     }
+    // The picture is made here, off the user-interface thread: the frame keeps it, so the
+    // frame handling's VideoFrameImage there finds it made.
+    VideoFrameImage(frame);
     QMutexLocker lock(&FPendingLock);
     FPending = frame;
     if (FPendingPosted)

@@ -77,6 +77,9 @@ private Q_SLOTS:
     void framesOfEveryPixelFormatBecomeTheirPicture();
     void framesOfOddSizeKeepTheirSize_data();
     void framesOfOddSizeKeepTheirSize();
+    void aFrameKeepsItsPicture();
+    void framePicturesOwnTheirPixels_data();
+    void framePicturesOwnTheirPixels();
     void framesWithoutPicturesGiveNone();
     void everySymbologyIsReadFromCameraFrames_data();
     void everySymbologyIsReadFromCameraFrames();
@@ -139,6 +142,34 @@ void TestScannerFrames::framesOfOddSizeKeepTheirSize() {
     QCOMPARE(picture.size(), size);
     const int difference = LargestDifference(chart, picture, true);
     QVERIFY2(difference <= 6, qPrintable(QString::number(difference)));
+}
+
+// The camera source turns each frame into its picture on the camera's thread so that the
+// user-interface thread finds it made; that rests on the frame keeping its picture.
+void TestScannerFrames::aFrameKeepsItsPicture() {
+    const QVideoFrame frame = FrameOf(ColourChart(), F::Format_NV12);
+    const QImage first = VideoFrameImage(frame);
+    const QVideoFrame handedOver = frame; // as a queued signal passes it on
+    QCOMPARE(VideoFrameImage(handedOver).cacheKey(), first.cacheKey());
+}
+
+// The scanner hands a frame's picture to the decode worker without copying it: the picture
+// must own its pixels rather than look into the frame's buffer, which the camera reuses.
+void TestScannerFrames::framePicturesOwnTheirPixels_data() {
+    framesOfEveryPixelFormatBecomeTheirPicture_data();
+}
+
+void TestScannerFrames::framePicturesOwnTheirPixels() {
+    QFETCH(F::PixelFormat, format);
+    QVideoFrame frame = FrameOf(ColourChart(), format);
+    const QImage picture = VideoFrameImage(frame);
+    QVERIFY(frame.map(QVideoFrame::ReadOnly));
+    for (int plane = 0; plane < frame.planeCount(); ++plane) {
+        const uchar* begin = frame.bits(plane);
+        const uchar* end = begin + frame.mappedBytes(plane);
+        QVERIFY(picture.constBits() + picture.sizeInBytes() <= begin || picture.constBits() >= end);
+    }
+    frame.unmap();
 }
 
 void TestScannerFrames::framesWithoutPicturesGiveNone() {
