@@ -97,10 +97,13 @@ void TTestWebWindows::initTestCase() {
     FServer->Route(QStringLiteral("/satellite/"), [brown](const TSearchRequest&) {
         return TSearchHttpServer::Ok(brown, {}, "image/png");
     });
-    FTiles = QStringList{QString(), FServer->Url(QStringLiteral("/normal/{z}/{x}/{y}.png")),
-                         FServer->Url(QStringLiteral("/satellite/{z}/{x}/{y}.png")),
-                         FServer->Url(QStringLiteral("/hybrid/{z}/{x}/{y}.png")),
-                         FServer->Url(QStringLiteral("/terrain/{z}/{x}/{y}.png"))};
+    FTiles =
+        QStringList{QString(), FServer->Url(QStringLiteral("/normal/{z}/{x}/{y}.png")),
+                    FServer->Url(QStringLiteral("/satellite/{z}/{x}/{y}.png")),
+                    // Hybrid: pictures with the roads drawn over them.
+                    FServer->Url(QStringLiteral("/satellite/{z}/{x}/{y}.png")) + QLatin1Char(' ') +
+                        FServer->Url(QStringLiteral("/normal/{z}/{x}/{y}.png")),
+                    FServer->Url(QStringLiteral("/terrain/{z}/{x}/{y}.png"))};
     // Messages cover this window.
     FApplicationWindow = new QWidget;
     FApplicationWindow->resize(480, 800);
@@ -241,6 +244,9 @@ void TTestWebWindows::mapTypeSatellite() {
     QCOMPARE(map->MapType(), 2);
     QTRY_COMPARE(MapState(map->MapView1)[QStringLiteral("type")].toInt(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(RequestsUnder(*FServer, "/satellite/16/") > 0, 30000);
+    map->cmbMapType->setCurrentText(QStringLiteral("Hybrid"));
+    QCOMPARE(map->MapType(), 3);
+    QTRY_COMPARE(MapState(map->MapView1)[QStringLiteral("layers")].toInt(), 2);
     map->cmbMapType->setCurrentText(QStringLiteral("None "));
     QCOMPARE(map->MapType(), 0);
     QTRY_COMPARE(MapState(map->MapView1)[QStringLiteral("layers")].toInt(), 0);
