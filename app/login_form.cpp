@@ -8,6 +8,7 @@
 #include "dialogs/as_rectangle.h"
 #include "screens/as_permission_manager.h"
 #include "settings/app_settings.h"
+#include "settings/device_utilities.h"
 #include "settings/theme.h"
 
 #include <QApplication>
@@ -33,20 +34,6 @@ const TAsPermissions kLoginPermissions{TAsPermission::apStorage, TAsPermission::
 const char* const kDarkStyle = "QWidget { background-color: #2B3840; color: #C0C0C0; }\n"
                                "QLineEdit { background-color: #36454F; border: 1px solid #4A5A66;"
                                " color: #E0E0E0; }\n";
-
-// An address of nothing but blanks and control characters is no address.
-QString TrimmedOfBlanksAndControls(const QString& text) {
-    const auto blank = [](QChar c) {
-        return c.isSpace() || c.category() == QChar::Other_Control;
-    };
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && blank(text.at(first)))
-        ++first;
-    while (last > first && blank(text.at(last - 1)))
-        --last;
-    return text.mid(first, last - first);
-}
 
 QLabel* NewPicture(QWidget* owner, const QString& name, const QPixmap& pixmap) {
     auto* picture = new QLabel(owner);

@@ -282,7 +282,7 @@ void TMainForm::CreateDrawer() {
     });
     connect(btnUpdate, &QPushButton::clicked, this, &TMainForm::DownloadVersion);
     connect(Button1, &QPushButton::clicked, this,
-            [this] { NotAvailableYet(QStringLiteral("Feed Test")); });
+            [this] { CallShowingErrors([this] { FeedTest(); }); });
     PlaceDrawer();
 }
 

@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include "platform/sound_player.h"
+#include "printing/printer_link.h"
+
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -38,6 +41,20 @@ public:
     // The back-office client the new-template dialog asks for the item field names; not
     // owned.
     void SetRestModule(TRestModule* module);
+    TRestModule* RestModule() const;
+
+    // The label dialog of the selected template; nothing without a selection.
+    void GenerateLabelDialog();
+    // The item index of cmbPrinter, which is the printer index printing goes to (-1: none).
+    int PrinterIndex() const;
+    std::shared_ptr<TBluetoothManager> Bluetooth() const { return FBluetooth; }
+    // A link to the printers a printer index addresses, as the settings list them now.
+    std::unique_ptr<TPrinterLink> CreatePrinterLink() const;
+    // How long printing waits for a printer's replies; tests shorten it.
+    void SetPrinterTimeouts(int receiveTimeoutMs, int drainPauseMs);
+    // The window's notices; a QtMultimedia player, made on first use, unless one is set.
+    TSoundPlayer& SoundPlayer();
+    void SetSoundPlayer(std::unique_ptr<TSoundPlayer> player);
     // The image list "OtherImages".
     const QList<QPixmap>& OtherImages() const;
 
@@ -87,6 +104,7 @@ private:
     void PrinterChosen(int index);
     void ShowSettings();
     void NotAvailableYet(const QString& what);
+    void FeedTest();
 
     std::shared_ptr<TBluetoothManager> FBluetooth;
     std::unique_ptr<TDatabaseModule> FStore;
@@ -96,6 +114,9 @@ private:
     std::optional<QPoint> FEdgePressAt;
     // A drag on the template list that started at its top: pulled far enough, it refreshes.
     std::optional<QPoint> FPullFrom;
+    std::unique_ptr<TSoundPlayer> FSoundPlayer;
+    int FPrinterReceiveTimeoutMs = TPrinterLink::ReceiveTimeoutMs;
+    int FPrinterDrainPauseMs = TPrinterLink::DrainPauseMs;
 
     TAsRectangle* rectTopStrip = nullptr;
     TAsRectangle* rectTitleBar = nullptr;

@@ -113,9 +113,8 @@ void TMainForm::ShowItemMenu() {
         entry.OnClick = std::move(action);
         return &entry;
     };
-    add(QStringLiteral("Generate Label"), miStikora, Guarded(this, [](TMainForm& form) {
-            form.NotAvailableYet(QStringLiteral("Generate Label"));
-        }));
+    add(QStringLiteral("Generate Label"), miStikora,
+        Guarded(this, [](TMainForm& form) { form.GenerateLabelDialog(); }));
     add(QStringLiteral("Edit"), miChangeSize,
         Guarded(this, [](TMainForm& form) { form.EditTemplateDialog(); }));
     add(QStringLiteral("Delete"), miCancel,

@@ -181,3 +181,7 @@ QImage PrintLabelsToDoubleBitmap(const TPrintLabels& labels) {
     painter.drawImage(QPoint(copy.Width(), 0), single);
     return result;
 }
+
+QImage PrintLabelsToPrintBitmap(const TPrintLabels& labels, bool doubleLabel) {
+    return doubleLabel ? PrintLabelsToDoubleBitmap(labels) : PrintLabelsToBitmap(labels);
+}

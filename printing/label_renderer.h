@@ -13,5 +13,8 @@ QImage PrintLabelsToBitmap(const TPrintLabels& labels);
 // The same label twice side by side (2 x Width by Height), drawn without fitting.
 QImage PrintLabelsToDoubleBitmap(const TPrintLabels& labels);
 
+// The label as it is printed: twice side by side when `doubleLabel`, else once.
+QImage PrintLabelsToPrintBitmap(const TPrintLabels& labels, bool doubleLabel);
+
 // The font a line is drawn with at size `pixelSize` (canvas pixels, clamped to 1..512).
 QFont LabelFont(int pixelSize, TFontStyles style);

@@ -162,3 +162,16 @@ QByteArray FormFeedBytes() {
 QByteArray GsFormFeedBytes() {
     return QByteArray("\x1d\x0c", 2);
 }
+
+QByteArray EscFeedBytes(int feedType) {
+    switch (feedType) {
+    case 1:
+        return EscInitBytes() + LineFeedBytes();
+    case 2:
+        return EscInitBytes() + FormFeedBytes();
+    case 3:
+        return EscInitBytes() + GsFormFeedBytes();
+    default:
+        return {};
+    }
+}

@@ -29,3 +29,6 @@ QByteArray EscInitBytes();    // 1B 40
 QByteArray LineFeedBytes();   // 0A
 QByteArray FormFeedBytes();   // 0C
 QByteArray GsFormFeedBytes(); // 1D 0C
+// The feed sent after an ESC/POS job by feed type: 1 line feed, 2 form feed, 3 gap feed, each
+// after ESC @; none for 0 or any other.
+QByteArray EscFeedBytes(int feedType);

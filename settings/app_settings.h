@@ -74,6 +74,11 @@ public:
     void SetPrintMultiplier(qint32 value) { FPrintMultiplier = value; }
     bool PrintMultiplierAuto() const { return FPrintMultiplierAuto; }
     void SetPrintMultiplierAuto(bool value) { FPrintMultiplierAuto = value; }
+    // The print width handed to the encoders for a bitmap this wide: the bitmap's own width
+    // when the multiplier is automatic, else the multiplier.
+    qint32 PrintWidthFor(qint32 bitmapWidth) const {
+        return FPrintMultiplierAuto ? bitmapWidth : FPrintMultiplier;
+    }
     // Printers beyond the paired Bluetooth ones: "name|uri" entries separated by ";",
     // uri tcp://host:port or serial:///dev/ttyUSB0.
     const QString& NetworkPrinters() const { return FNetworkPrinters; }

@@ -20,3 +20,6 @@ QByteArray BitmapToBytes(const QImage& bitmap);
 
 // The texts joined with ",".
 QString JoinCommaSeparated(const QStringList& values);
+
+// The text without leading and trailing blanks and control characters.
+QString TrimmedOfBlanksAndControls(const QString& text);

@@ -38,16 +38,14 @@ void FetchBarcodes(TPrintLabels& labels, const QString& service) {
 
 namespace {
 
-QByteArray FeedBytes(const QString& feed) {
-    if (feed == QLatin1String("none"))
-        return {};
-    if (feed == QLatin1String("line"))
-        return EscInitBytes() + LineFeedBytes();
-    if (feed == QLatin1String("form"))
-        return EscInitBytes() + FormFeedBytes();
-    if (feed == QLatin1String("gap"))
-        return EscInitBytes() + GsFormFeedBytes();
-    throw TException(QStringLiteral("--feed must be none, line, form or gap"));
+// The feed type a --feed word names.
+int FeedType(const QString& feed) {
+    const QStringList words{QStringLiteral("none"), QStringLiteral("line"), QStringLiteral("form"),
+                            QStringLiteral("gap")};
+    const int type = int(words.indexOf(feed));
+    if (type < 0)
+        throw TException(QStringLiteral("--feed must be none, line, form or gap"));
+    return type;
 }
 
 } // namespace
@@ -96,7 +94,7 @@ int Print(const QStringList& arguments) {
         ToInt(Required(p, QStringLiteral("template-id")), QStringLiteral("template-id"));
     const int recordNo = ToInt(p.value(QStringLiteral("record-no")), QStringLiteral("record-no"));
     const int copies = ToInt(p.value(QStringLiteral("copies")), QStringLiteral("copies"));
-    const QByteArray feed = FeedBytes(p.value(QStringLiteral("feed")));
+    const QByteArray feed = EscFeedBytes(FeedType(p.value(QStringLiteral("feed"))));
     const int commandType = p.isSet(QStringLiteral("language"))
                                 ? CommandTypeOf(p.value(QStringLiteral("language")))
                                 : settings.PrintCommandType();
@@ -122,15 +120,13 @@ int Print(const QStringList& arguments) {
         throw TException(QStringLiteral("No template with ID %1").arg(templateId));
     FetchBarcodes(*labels, barcodeService);
 
-    const QImage label = settings.PrintDoubleLabel() ? PrintLabelsToDoubleBitmap(*labels)
-                                                     : PrintLabelsToBitmap(*labels);
+    const QImage label = PrintLabelsToPrintBitmap(*labels, settings.PrintDoubleLabel());
     if (p.isSet(QStringLiteral("preview")) &&
         !label.save(p.value(QStringLiteral("preview")), "PNG"))
         throw TException(QStringLiteral("Cannot write %1").arg(p.value(QStringLiteral("preview"))));
-    const TPrinterStreamOptions options = StreamOptions(
-        p, settings.PrinterProfile(), commandType, settings.PrintDirection(),
-        settings.PrintDoubleLabel(),
-        settings.PrintMultiplierAuto() ? label.width() : settings.PrintMultiplier());
+    const TPrinterStreamOptions options =
+        StreamOptions(p, settings.PrinterProfile(), commandType, settings.PrintDirection(),
+                      settings.PrintDoubleLabel(), settings.PrintWidthFor(label.width()));
 
     TBluezBluetoothManager bluetooth;
     TPrinterLink link(bluetooth, settings.NetworkPrinters());

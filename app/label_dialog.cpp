@@ -1,0 +1,324 @@
+#include "label_dialog.h"
+
+#include "main_form.h"
+
+#include "background/visual_process_helper.h"
+#include "data/exception.h"
+#include "data/mem_data_set.h"
+#include "dialogs/as_dialog.h"
+#include "dialogs/as_input_params.h"
+#include "dialogs/controls/as_picture_view.h"
+#include "platform/sound_player.h"
+#include "printing/barcode_images.h"
+#include "printing/label_renderer.h"
+#include "printing/printer_languages.h"
+#include "printing/printer_link.h"
+#include "service/rest_module.h"
+#include "settings/app_settings.h"
+#include "settings/device_utilities.h"
+#include "templates/database_module.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QThread>
+
+#include <mutex>
+
+using enum TAsInputParamType;
+
+namespace {
+const QString kItemParam = QStringLiteral("Item");
+const QString kFeedTypeParam = QStringLiteral("Feed Type");
+const QString kPrintCountParam = QStringLiteral("Print Count");
+const QString kPreviewParam = QStringLiteral("Label Preview");
+const QString kNotFoundSound = QStringLiteral("notification.mp3");
+
+// The back-office client answers one request at a time and keeps its answer until the next:
+// label searches take turns, each copying its answer before the next may start.
+std::mutex& ServiceTurn() {
+    static std::mutex turn;
+    return turn;
+}
+
+void CopyRecords(const TDataSet& from, TMemDataSet& to) {
+    for (int i = 0; i < from.FieldCount(); ++i) {
+        const TField& field = from.Fields(i);
+        to.AddField(field.FieldName(), field.DataType(), field.Size());
+    }
+    to.Open();
+    if (!from.Active())
+        return;
+    // The client's set is only read here; its cursor is the client's own business.
+    TDataSet& source = const_cast<TDataSet&>(from);
+    for (source.First(); !source.Eof(); source.Next()) {
+        QVariantList values;
+        for (int i = 0; i < source.FieldCount(); ++i)
+            values << source.Fields(i).Value();
+        to.AppendRecord(values);
+    }
+    to.First();
+}
+
+// The parts of a print that leave the dialog for the worker.
+struct TLabelPrint {
+    QByteArray Png;
+    int Copies = 1;
+    int FeedType = 0;
+    int PrinterIndex = -1;
+    int CommandType = 0;
+    int Direction = 0;
+    bool DoubleLabel = false;
+    qint32 PrintWidth = 0;
+};
+
+void PrintOnWorker(const TLabelPrint& job, TPrinterLink& link) {
+    QImage bitmap;
+    if (job.Png.isEmpty() || !bitmap.loadFromData(job.Png, "PNG"))
+        throw TException(QStringLiteral("There is no label picture to print"));
+    link.PrintBitmap(job.PrinterIndex, bitmap, job.Copies, quint8(job.CommandType),
+                     quint8(job.Direction), job.DoubleLabel, job.PrintWidth);
+    const QByteArray feed = EscFeedBytes(job.FeedType);
+    // The feed follows the copies on a connection of its own.
+    if (job.CommandType == 0 && !feed.isEmpty())
+        link.SendToPrinter(job.PrinterIndex, feed);
+    // The printer finishes the paper movement before the next label may be sent.
+    QThread::msleep(TLabelDialog::PrintPauseMs);
+}
+} // namespace
+
+QStringList TLabelDialog::FeedTypeNames() {
+    return {QStringLiteral("None"), QStringLiteral("LineFeed"), QStringLiteral("FormFeed"),
+            QStringLiteral("GapFeed")};
+}
+
+QStringList TLabelDialog::SearchBoxNames(const QString& setting) {
+    if (setting.isEmpty())
+        return {};
+    QStringList names = setting.split(QLatin1Char(','));
+    if (names.last().isEmpty())
+        names.removeLast();
+    return names;
+}
+
+TLabelDialog::TLabelDialog(TMainForm& form, qint64 templateId, TItemCaption caption)
+    : FForm(&form), FTemplateId(templateId), FCaption(std::move(caption)) {
+    if (!FCaption) {
+        const QStringList fields =
+            AppSettings().SearchItemDisplayField().split(QLatin1Char(','), Qt::KeepEmptyParts);
+        FCaption = [fields](const TDataSet& items) {
+            return TDatabaseModule::GetDataValuesConcatted(items, fields);
+        };
+    }
+}
+
+void TLabelDialog::Open(TMainForm& form, qint64 templateId, const QString& title,
+                        TItemCaption caption) {
+    const auto dialog = std::make_shared<TLabelDialog>(form, templateId, std::move(caption));
+    dialog->Build(title);
+}
+
+void TLabelDialog::Build(const QString& title) {
+    const TAppSettings& settings = AppSettings();
+    FEscPos = settings.PrintCommandType() == 0;
+    auto* params = new TAsInputParams;
+    params->AutoDispose = true;
+    FParams = params;
+    const auto self = shared_from_this();
+
+    const QStringList boxNames = SearchBoxNames(settings.StoredProcedureParamName());
+    for (int i = 0; i < boxNames.size(); ++i) {
+        TAsInputParam& box = params->Add(boxNames.at(i), ipSearchBox, QString());
+        box.Tag = 1; // with the barcode-scan button
+        box.IsFocused = i == 0;
+        box.OnTextChange = [self](const QString& text) {
+            CallShowingErrors([&] { self->Search(text); });
+        };
+    }
+    TAsInputParam& item = params->Add(kItemParam, ipComboBox);
+    item.Validate = true;
+    item.OnTextChange = [self](const QString& text) {
+        CallShowingErrors([&] { self->Preview(text); });
+    };
+    if (FEscPos) {
+        const QStringList feedTypes = FeedTypeNames();
+        const int feedLines = settings.FeedLines();
+        // A stored value that names no feed type opens on "None".
+        TAsInputParam& feed = params->Add(
+            kFeedTypeParam, ipComboBox,
+            feedTypes.value(feedLines >= 0 && feedLines < feedTypes.size() ? feedLines : 0));
+        feed.Items = feedTypes;
+    }
+    TAsInputParam& count = params->Add(kPrintCountParam, ipInteger, 1);
+    count.Min = 1;
+    params->Add(kPreviewParam, ipPicture).Tag = -1; // without its picture tool bar
+
+    TAsDialog::InputQuery(
+        title, params, [self](bool accepted) { self->Accept(accepted); }, QStringLiteral("Print"),
+        QStringLiteral("Cancel"), 0);
+
+    // The form is built by now.
+    for (int i = 0; i < boxNames.size(); ++i)
+        FSearchBoxes << qobject_cast<QLineEdit*>(params->Items(i).Control.data());
+    FItems = qobject_cast<QComboBox*>(Param(kItemParam)->Control.data());
+    FPreview = qobject_cast<TAsPictureView*>(Param(kPreviewParam)->Control.data());
+    for (QObject* parent = FItems ? FItems->parent() : nullptr; parent; parent = parent->parent())
+        if (parent->inherits("TInternalAsDialogForm")) {
+            FHost = static_cast<QWidget*>(parent);
+            break;
+        }
+}
+
+bool TLabelDialog::Shown() const {
+    return FHost && FHost->isVisible() && FItems && FPreview;
+}
+
+TAsInputParam* TLabelDialog::Param(const QString& name) const {
+    return FParams ? FParams->ItemByName(name) : nullptr;
+}
+
+void TLabelDialog::Search(const QString& text) {
+    if (!Shown() || !FForm)
+        return;
+    const int searchNo = ++FLatestSearch;
+    FAutoprintPending = false;
+    FItems->clear();
+    ClearPreview();
+    QStringList texts;
+    for (const QPointer<QLineEdit>& box : FSearchBoxes)
+        texts << (box ? box->text() : QString());
+    const QString searchValue = JoinCommaSeparated(texts);
+    if (TrimmedOfBlanksAndControls(text).isEmpty()) {
+        ClearPreview();
+        return;
+    }
+    QPointer<TRestModule> service = FForm->RestModule();
+    // Made here, filled on the worker, read here once the work is over.
+    auto found = std::make_shared<TMemDataSet>();
+    const auto self = shared_from_this();
+    TVisualProcessHelper::Run(
+        [self, service, found, searchValue, searchNo] {
+            const std::lock_guard turn(ServiceTurn());
+            if (searchNo != self->FLatestSearch.load())
+                return; // a later search has replaced this one
+            if (!service)
+                throw TException(QStringLiteral("No back-office connection is set up"));
+            CopyRecords(service->GetData(searchValue), *found);
+        },
+        [self, found, searchNo] { self->SearchFinished(found, searchNo); });
+}
+
+void TLabelDialog::SearchFinished(const std::shared_ptr<TMemDataSet>& found, int searchNo) {
+    if (searchNo != FLatestSearch.load() || !Shown())
+        return;
+    FRestData = found;
+    TMemDataSet& data = *found;
+    {
+        // Filling selects nothing: the first entry is chosen once the list is complete.
+        const QSignalBlocker blocker(FItems.data());
+        if (data.Active())
+            for (data.First(); !data.Eof();) {
+                try {
+                    FItems->addItem(FCaption(data), data.RecNo());
+                } catch (...) {
+                    // An item whose caption cannot be built is left out.
+                }
+                data.Next();
+                if (data.RecNo() > MaxItems)
+                    break;
+            }
+        FItems->setCurrentIndex(-1);
+    }
+    if (FItems->count() > 0) {
+        FAutoprintPending = AppSettings().Autoprint();
+        FItems->setCurrentIndex(0);
+    }
+    if ((!data.Active() || data.IsEmpty()) && FForm)
+        FForm->SoundPlayer().Play(kNotFoundSound);
+}
+
+void TLabelDialog::Preview(const QString& text) {
+    const bool autoprint = std::exchange(FAutoprintPending, false);
+    if (!Shown() || !FForm)
+        return;
+    if (TrimmedOfBlanksAndControls(text).isEmpty() || FItems->currentIndex() < 0 || !FRestData) {
+        ClearPreview();
+        return;
+    }
+    const int previewNo = ++FLatestPreview;
+    const int recNo = FItems->currentData().toInt();
+    std::shared_ptr<TPrintLabels> labels =
+        FForm->Store().GetTemplateAsPrintLabels(FTemplateId, *FRestData, recNo);
+    if (!labels)
+        throw TException(QStringLiteral("The template is no longer there"));
+    const auto self = shared_from_this();
+    const auto draw = [self, labels, previewNo, autoprint] {
+        CallShowingErrors([&] { self->DrawPreview(*labels, previewNo, autoprint); });
+    };
+    if (!labels->HasBarcode()) {
+        draw();
+        return;
+    }
+    TBarcodeImagesOptions options;
+    options.ServiceAddress = AppSettings().BarcodeService();
+    options.Context = FHost.data();
+    GetBarcodesOnline(*labels, options, draw);
+}
+
+void TLabelDialog::DrawPreview(const TPrintLabels& labels, int previewNo, bool autoprint) {
+    if (previewNo != FLatestPreview || !Shown())
+        return;
+    const QImage bitmap = PrintLabelsToPrintBitmap(labels, AppSettings().PrintDoubleLabel());
+    FPreviewPng = BitmapToBytes(bitmap);
+    FPreviewWidth = bitmap.width();
+    if (TAsInputParam* param = Param(kPreviewParam))
+        param->ValueBytes = FPreviewPng;
+    FPreview->SetPicture(bitmap);
+    // Automatic printing waits for the drawn label, barcode pictures included.
+    if (autoprint)
+        FParams->AcceptAndClose();
+}
+
+void TLabelDialog::ClearPreview() {
+    ++FLatestPreview;
+    FPreviewPng.clear();
+    FPreviewWidth = 0;
+    if (TAsInputParam* param = Param(kPreviewParam))
+        param->ValueBytes.clear();
+    if (FPreview)
+        FPreview->Clear();
+}
+
+void TLabelDialog::Accept(bool accepted) {
+    if (!accepted || !FHost || !FForm)
+        return;
+    CallShowingErrors([&] {
+        TAppSettings& settings = AppSettings();
+        TLabelPrint job;
+        // The label as drawn, not the dialog's lossy copy of the shown picture.
+        job.Png = FPreviewPng;
+        job.Copies = Param(kPrintCountParam)->Value.toInt();
+        if (FEscPos)
+            job.FeedType =
+                std::max(0, int(FeedTypeNames().indexOf(Param(kFeedTypeParam)->Value.toString())));
+        settings.SetFeedLines(job.FeedType);
+        settings.Save();
+        job.PrinterIndex = FForm->PrinterIndex();
+        job.CommandType = settings.PrintCommandType();
+        job.Direction = settings.PrintDirection();
+        job.DoubleLabel = settings.PrintDoubleLabel();
+        job.PrintWidth = settings.PrintWidthFor(FPreviewWidth);
+        std::shared_ptr<TPrinterLink> link = FForm->CreatePrinterLink();
+        std::shared_ptr<TBluetoothManager> bluetooth = FForm->Bluetooth();
+        QPointer<TMainForm> form = FForm;
+        TVisualProcessHelper::Run(
+            [job, link, bluetooth] { PrintOnWorker(job, *link); }, QStringLiteral("Print Label"),
+            [form] {
+                if (form)
+                    form->GenerateLabelDialog();
+            },
+            [](const TException& error) {
+                TAsDialog::ShowError(&error, QString(), QStringLiteral("OK"), 0);
+            });
+    });
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+class TAsInputParam;
+class TAsInputParams;
+class TAsPictureView;
+class TDataSet;
+class TMainForm;
+class TMemDataSet;
+class TPrintLabels;
+
+// The caption of an item entry, built from the current record of the found items; it may
+// throw, and that item is then left out of the list.
+using TItemCaption = std::function<QString(const TDataSet& items)>;
+
+// The label dialog: search boxes for the back-office, the found items, a preview of the
+// template filled with the chosen item, and printing it on the main window's printer. The
+// dialog's callbacks share this object; it outlives the dialog while a search, a barcode
+// picture or a print is under way, and a late answer finds no controls and changes nothing.
+class TLabelDialog : public std::enable_shared_from_this<TLabelDialog> {
+public:
+    static constexpr int MaxItems = 50;
+    static constexpr int PrintPauseMs = 500;
+
+    // Opens the dialog for the template with `templateId`, titled `title`. Without
+    // `caption`, an item is shown by the fields of "Search item display field".
+    static void Open(TMainForm& form, qint64 templateId, const QString& title,
+                     TItemCaption caption = {});
+
+    // The feed types the "Feed Type" entries name, in feed-type order.
+    static QStringList FeedTypeNames();
+    // The search-box names "Remote param name" gives: split at commas, empty pieces kept
+    // except a trailing one; none for an empty setting.
+    static QStringList SearchBoxNames(const QString& setting);
+
+    TLabelDialog(TMainForm& form, qint64 templateId, TItemCaption caption);
+
+private:
+    void Build(const QString& title);
+    bool Shown() const;
+    void Search(const QString& text);
+    void SearchFinished(const std::shared_ptr<TMemDataSet>& found, int searchNo);
+    void Preview(const QString& text);
+    void DrawPreview(const TPrintLabels& labels, int previewNo, bool autoprint);
+    void ClearPreview();
+    void Accept(bool accepted);
+    TAsInputParam* Param(const QString& name) const;
+
+    QPointer<TMainForm> FForm;
+    qint64 FTemplateId;
+    TItemCaption FCaption;
+    bool FEscPos = false;
+    // Owned by the dialog host: valid while FHost exists.
+    TAsInputParams* FParams = nullptr;
+    QPointer<QWidget> FHost;
+    QList<QPointer<QLineEdit>> FSearchBoxes;
+    QPointer<QComboBox> FItems;
+    QPointer<TAsPictureView> FPreview;
+    // The items of the latest finished search; each entry of FItems keeps its record number.
+    std::shared_ptr<TMemDataSet> FRestData;
+    // Read by the search work to skip a request a later search has made pointless.
+    std::atomic<int> FLatestSearch = 0;
+    int FLatestPreview = 0;
+    bool FAutoprintPending = false;
+    // The preview as drawn, losslessly: what is printed.
+    QByteArray FPreviewPng;
+    qint32 FPreviewWidth = 0;
+};

@@ -1,0 +1,759 @@
+// The label dialog of the main window, end to end: the real window and dialog, the reference
+// back-office on a loopback port, and the real stikora-virtual-printer program over TCP as the
+// printer, whose pictures and job log are read back.
+
+#include "../barcodes/barcode_readers.h"
+#include "../support/template_store.h"
+#include "app_fixture.h"
+#include "backoffice_server.h"
+
+#include "app/label_dialog.h"
+#include "app/main_form.h"
+#include "background/visual_progress_form.h"
+#include "data/mem_data_set.h"
+#include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
+#include "dialogs/as_input_controls.h"
+#include "dialogs/controls/as_button.h"
+#include "dialogs/controls/as_picture_view.h"
+#include "platform/bluetooth_manager.h"
+#include "platform/fixed_folders.h"
+#include "platform/sound_player.h"
+#include "printing/barcode_images.h"
+#include "printing/label_renderer.h"
+#include "printing/raster.h"
+#include "service/rest_module.h"
+#include "settings/app_settings.h"
+#include "templates/database_module.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Records the sounds asked for instead of playing them.
+class TRecordingSoundPlayer : public TSoundPlayer {
+public:
+    explicit TRecordingSoundPlayer(std::shared_ptr<QStringList> played)
+        : FPlayed(std::move(played)) {}
+    void Play(const QString& fileName) override { *FPlayed << fileName; }
+
+private:
+    std::shared_ptr<QStringList> FPlayed;
+};
+
+const QString kTextFields =
+    QStringLiteral("Description,30,CENTER,NORMAL,NONE\r\n"
+                   "No,20,LEFT,THIN,NONE\r\nPrice,30,RIGHT,NORMAL,NONE\r\n");
+const QString kCode128Fields = QStringLiteral("Description,24,CENTER,NORMAL,NONE\r\n"
+                                              "Barcode,20,CENTER,NORMAL,Code128\r\n");
+const QString kQrFields = QStringLiteral("Description,24,CENTER,NORMAL,NONE\r\n"
+                                         "No,20,CENTER,NORMAL,QRCode\r\n");
+// Row of each template in the window's list (ordered as stored), and its ID.
+enum TTemplateRow { trText = 0, trCode128 = 1, trQr = 2 };
+const int kTemplateIds[] = {3, 7, 9};
+
+QList<QJsonObject> ReadLog(const QString& folder) {
+    QList<QJsonObject> lines;
+    QFile log(folder + QStringLiteral("/jobs.jsonl"));
+    if (!log.open(QIODevice::ReadOnly))
+        return lines;
+    while (!log.atEnd()) {
+        const QByteArray line = log.readLine().trimmed();
+        if (!line.isEmpty())
+            lines << QJsonDocument::fromJson(line).object();
+    }
+    return lines;
+}
+
+QList<QJsonObject> LabelJobs(const QList<QJsonObject>& jobs) {
+    QList<QJsonObject> labels;
+    for (const QJsonObject& job : jobs)
+        if (job.value(QStringLiteral("height")).toInt() > 0)
+            labels << job;
+    return labels;
+}
+
+QStringList Strings(const QJsonValue& value) {
+    QStringList strings;
+    for (const QJsonValue& item : value.toArray())
+        strings << item.toString();
+    return strings;
+}
+
+// Where a printed picture differs from the label thresholded as the language does and enlarged
+// to the print width; empty when every dot matches. Rows and columns the language adds or drops
+// at the edges (band padding, packed bytes) must be blank.
+QString RasterDifference(const QImage& printed, const QImage& label, qint32 printWidth,
+                         TDotPolarity polarity = TDotPolarity::dpDarkIsOne) {
+    if (printed.isNull() || label.isNull())
+        return QStringLiteral("no picture");
+    const TRasterGeometry geometry(label, printWidth);
+    const qint64 bytesPerRow = (geometry.ScaledWidth + 7) / 8;
+    TDotRows rows(label, geometry.Scale, polarity);
+    const QImage grey = printed.convertToFormat(QImage::Format_Grayscale8);
+    if (grey.width() > geometry.ScaledWidth || grey.width() < geometry.ScaledWidth - 7 ||
+        grey.height() < geometry.ScaledHeight)
+        return QStringLiteral("printed %1x%2, expected %3x%4")
+            .arg(grey.width())
+            .arg(grey.height())
+            .arg(geometry.ScaledWidth)
+            .arg(geometry.ScaledHeight);
+    std::vector<uchar> packed(static_cast<std::size_t>(bytesPerRow));
+    for (int y = 0; y < grey.height(); ++y) {
+        const int sourceY = int(y / geometry.Scale);
+        if (sourceY < rows.SourceHeight())
+            rows.Pack(sourceY, bytesPerRow, packed.data());
+        for (int x = 0; x < grey.width(); ++x) {
+            bool expected = false;
+            if (sourceY < rows.SourceHeight()) {
+                const bool bit = packed[std::size_t(x / 8)] & (0x80 >> (x % 8));
+                expected = polarity == TDotPolarity::dpDarkIsOne ? bit : !bit;
+            }
+            if ((qGray(grey.pixel(x, y)) < 128) != expected)
+                return QStringLiteral("dot %1,%2 differs").arg(x).arg(y);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestLabelDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void printsThePreview_data();
+    void printsThePreview();
+    void autoprintsTheFirstItem_data();
+    void autoprintsTheFirstItem();
+    void printCountAndLineFeed();
+    void otherLanguagesHaveNoFeed_data();
+    void otherLanguagesHaveNoFeed();
+    void cancelPrintsNothing();
+    void searchBoxes_data();
+    void searchBoxes();
+    void twoBoxesSearchTogether();
+    void listsAtMostFifty();
+    void noResultPlaysTheSound();
+    void failedCaptionKeepsTheOthersOnTheirRecords();
+    void printerFailureShowsTheError_data();
+    void printerFailureShowsTheError();
+    void overlappingSearchesShowTheLatest();
+    void feedTypeOpensOnTheStoredOne_data();
+    void feedTypeOpensOnTheStoredOne();
+    void feedTestPrintsTheSample();
+
+private:
+    void StartPrinter();
+    void Show();
+    TInternalAsDialogForm* Host(TAsDialogType kind) const;
+    TInternalAsDialogForm* OpenDialog(int row);
+    // Types into the search box of parameter `index` and waits for the search's answer.
+    void Search(TInternalAsDialogForm* host, const QString& text, int index = 0);
+    // The parameter captions of an input dialog, in order.
+    QStringList Captions(TInternalAsDialogForm* host) const;
+    // The control of the parameter named `name`; none when the dialog has no such parameter.
+    template <typename T> T* Control(TInternalAsDialogForm* host, const QString& name) const;
+    template <typename T> T* Control(TInternalAsDialogForm* host, int index) const;
+    QComboBox* Items(TInternalAsDialogForm* host) const;
+    TAsPictureView* Preview(TInternalAsDialogForm* host) const;
+    // The item records the back-office answers for `search`, read with a client of our own.
+    std::unique_ptr<TMemDataSet> Found(const QString& search);
+    // The label of record `recNo` of `items` on template `row`, drawn with its pictures.
+    QImage Expected(int row, TMemDataSet& items, int recNo);
+    QStringList ComboTexts(QComboBox* combo) const;
+    // Waits until a dialog other than `old` shows the label dialog again.
+    void ExpectReopened(TInternalAsDialogForm* old);
+    void SaveShot(QWidget* widget, const QString& name) const;
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TBackOfficeServer> FServer;
+    std::unique_ptr<TRestModule> FClient;
+    std::unique_ptr<TRestModule> FCheckClient;
+    std::unique_ptr<QProcess> FPrinter;
+    QString FPrinterOut;
+    quint16 FPort = 0;
+    std::shared_ptr<QStringList> FPlayed;
+    std::unique_ptr<TMainForm> FForm;
+};
+
+void TestLabelDialog::init() {
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    StartAsFresh(FDir->path());
+    FServer = std::make_unique<TBackOfficeServer>(FDir->filePath(QStringLiteral("office.db")));
+    FPort = FServer->Listen(0);
+    const auto settings = [this] {
+        return TServiceSettings{QStringLiteral("127.0.0.1:%1").arg(FPort),
+                                QStringLiteral("GetItems"),
+                                AppSettings().StoredProcedureParamName(), QString(), QString()};
+    };
+    FClient = std::make_unique<TRestModule>(settings);
+    FClient->SetTimeoutMs(10000);
+    // The window's client is busy on workers while the test looks items up: one of our own.
+    FCheckClient = std::make_unique<TRestModule>(settings);
+    FCheckClient->SetTimeoutMs(10000);
+    FPlayed = std::make_shared<QStringList>();
+    FPrinterOut = FDir->filePath(QStringLiteral("printed"));
+    QVERIFY(QDir().mkpath(FPrinterOut));
+    StartPrinter();
+    AppSettings().SetSelectedPrinter(0);
+    AppSettings().SetPrintMultiplier(900);
+    AppSettings().SetPrintMultiplierAuto(false);
+}
+
+void TestLabelDialog::cleanup() {
+    FForm.reset();
+    if (FPrinter && FPrinter->state() != QProcess::NotRunning) {
+        FPrinter->terminate();
+        FPrinter->waitForFinished(10000);
+    }
+    FPrinter.reset();
+    FCheckClient.reset();
+    FClient.reset();
+    FServer.reset();
+    FDir.reset();
+}
+
+void TestLabelDialog::StartPrinter() {
+    FPrinter = std::make_unique<QProcess>();
+    FPrinter->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FPrinter->start(QStringLiteral(STIKORA_VIRTUAL_PRINTER),
+                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"),
+                     FPrinterOut, QStringLiteral("--status-byte")});
+    QVERIFY2(FPrinter->waitForStarted(10000), qPrintable(FPrinter->errorString()));
+    QSignalSpy output(FPrinter.get(), &QProcess::readyReadStandardOutput);
+    while (!FPrinter->canReadLine())
+        QVERIFY2(output.wait(20000), "the printer did not say where it listens");
+    const QString line = QString::fromUtf8(FPrinter->readLine()).trimmed();
+    QVERIFY2(line.startsWith(QStringLiteral("listening on 127.0.0.1:")), qPrintable(line));
+    AppSettings().SetNetworkPrinters(
+        QStringLiteral("Virtual|tcp://127.0.0.1:%1").arg(line.section(QLatin1Char(':'), -1)));
+}
+
+void TestLabelDialog::Show() {
+    const QString store = MakeStore(
+        *FDir, {Template(kTemplateIds[trText], QStringLiteral("Shelf text"), 350, 450, kTextFields),
+                Template(kTemplateIds[trCode128], QStringLiteral("Shelf Code 128"), 350, 450,
+                         kCode128Fields),
+                Template(kTemplateIds[trQr], QStringLiteral("Shelf QR"), 350, 450, kQrFields)});
+    FForm = std::make_unique<TMainForm>(std::make_shared<TNoBluetooth>(),
+                                        std::make_unique<TDatabaseModule>(store));
+    FForm->SetRestModule(FClient.get());
+    FForm->SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>(FPlayed));
+    // The virtual printer answers each job at once: a short wait for more is enough.
+    FForm->SetPrinterTimeouts(1000, 0);
+    FForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+}
+
+TInternalAsDialogForm* TestLabelDialog::Host(TAsDialogType kind) const {
+    TInternalAsDialogForm* found = nullptr;
+    for (TInternalAsDialogForm* host : FForm->findChildren<TInternalAsDialogForm*>())
+        if (host->DialogType() == kind && host->isVisible())
+            found = host;
+    return found;
+}
+
+TInternalAsDialogForm* TestLabelDialog::OpenDialog(int row) {
+    auto* list = FForm->findChild<QListWidget*>(QStringLiteral("lvTemplates"));
+    const QPoint at = list->visualItemRect(list->item(row)).topLeft() + QPoint(80, 20);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    TInternalAsDialogForm* host = nullptr;
+    [&] {
+        QTRY_VERIFY(Host(TAsDialogType::dtMenu));
+        ClickCentre(Host(TAsDialogType::dtMenu)
+                        ->sbInputControls->widget()
+                        ->findChild<TAsButton*>(QStringLiteral("btnMenuEntry0")));
+        QTRY_VERIFY((host = Host(TAsDialogType::dtInputQuery)));
+    }();
+    return host;
+}
+
+QStringList TestLabelDialog::Captions(TInternalAsDialogForm* host) const {
+    QStringList captions;
+    for (int i = 0;; ++i) {
+        const auto* caption = host->findChild<QLabel*>(QStringLiteral("lblCaption%1").arg(i));
+        if (!caption)
+            return captions;
+        captions << caption->text();
+    }
+}
+
+template <typename T> T* TestLabelDialog::Control(TInternalAsDialogForm* host, int index) const {
+    for (T* control : host->findChildren<T*>())
+        if (control->objectName().startsWith(QLatin1String("ctl")) &&
+            control->property("tag").toInt() == index)
+            return control;
+    return nullptr;
+}
+
+template <typename T>
+T* TestLabelDialog::Control(TInternalAsDialogForm* host, const QString& name) const {
+    const int index = int(Captions(host).indexOf(InputCaptionText(name)));
+    return index < 0 ? nullptr : Control<T>(host, index);
+}
+
+QComboBox* TestLabelDialog::Items(TInternalAsDialogForm* host) const {
+    return Control<QComboBox>(host, QStringLiteral("Item"));
+}
+
+TAsPictureView* TestLabelDialog::Preview(TInternalAsDialogForm* host) const {
+    return Control<TAsPictureView>(host, QStringLiteral("Label Preview"));
+}
+
+void TestLabelDialog::Search(TInternalAsDialogForm* host, const QString& text, int index) {
+    auto* box = Control<QLineEdit>(host, index);
+    QVERIFY(box);
+    QSignalSpy reported(host->tmrSearchBox, &QTimer::timeout);
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QVERIFY(reported.wait(5000));
+}
+
+std::unique_ptr<TMemDataSet> TestLabelDialog::Found(const QString& search) {
+    auto copy = std::make_unique<TMemDataSet>();
+    TMemDataSet& answer = FCheckClient->GetData(search);
+    for (int i = 0; i < answer.FieldCount(); ++i)
+        copy->AddField(answer.Fields(i).FieldName(), answer.Fields(i).DataType());
+    copy->Open();
+    for (answer.First(); !answer.Eof(); answer.Next()) {
+        QVariantList values;
+        for (int i = 0; i < answer.FieldCount(); ++i)
+            values << answer.Fields(i).Value();
+        copy->AppendRecord(values);
+    }
+    return copy;
+}
+
+QImage TestLabelDialog::Expected(int row, TMemDataSet& items, int recNo) {
+    const std::unique_ptr<TPrintLabels> labels =
+        FForm->Store().GetTemplateAsPrintLabels(kTemplateIds[row], items, recNo);
+    if (!labels)
+        return {};
+    if (labels->HasBarcode()) {
+        QEventLoop loop;
+        TBarcodeImagesOptions options;
+        options.Context = &loop;
+        options.OnFailure = [&loop](int, const QString&) {
+            loop.quit();
+        };
+        GetBarcodesOnline(*labels, options, [&loop] { loop.quit(); });
+        loop.exec();
+    }
+    return PrintLabelsToBitmap(*labels);
+}
+
+QStringList TestLabelDialog::ComboTexts(QComboBox* combo) const {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+void TestLabelDialog::ExpectReopened(TInternalAsDialogForm* old) {
+    QPointer<TInternalAsDialogForm> before(old);
+    QTRY_VERIFY_WITH_TIMEOUT(Host(TAsDialogType::dtInputQuery) &&
+                                 Host(TAsDialogType::dtInputQuery) != before.data(),
+                             20000);
+    QVERIFY(Items(Host(TAsDialogType::dtInputQuery))->count() == 0);
+}
+
+void TestLabelDialog::SaveShot(QWidget* widget, const QString& name) const {
+    const QString shots = qEnvironmentVariable("STIKORA_SCREENSHOTS");
+    if (!shots.isEmpty() && widget)
+        widget->grab().save(shots + QLatin1Char('/') + name);
+}
+
+void TestLabelDialog::printsThePreview_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<QString>("barcodeField");
+    QTest::newRow("text") << int(trText) << "tulip" << 3 << QString();
+    QTest::newRow("Code 128") << int(trCode128) << "rose" << 1 << "Barcode";
+    QTest::newRow("QR") << int(trQr) << "lily" << 4 << "No";
+}
+
+void TestLabelDialog::printsThePreview() {
+    QFETCH(int, row);
+    QFETCH(QString, search);
+    QFETCH(int, pick);
+    QFETCH(QString, barcodeField);
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(row);
+    QVERIFY(host);
+    QCOMPARE(host->lblTitle->text(), FForm->findChild<QListWidget*>()->item(row)->text());
+    QCOMPARE(host->btnOK->Text(), QStringLiteral("Print"));
+    Search(host, search);
+    QComboBox* items = Items(host);
+    QTRY_VERIFY(items->count() > pick);
+    QCOMPARE(items->currentIndex(), 0);
+    items->setCurrentIndex(pick);
+    const std::unique_ptr<TMemDataSet> found = Found(search);
+    const QImage expected = Expected(row, *found, pick + 1);
+    QTRY_COMPARE(Preview(host)->Picture().convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
+    SaveShot(host, QStringLiteral("label-dialog-%1.png").arg(QTest::currentDataTag()));
+
+    ClickCentre(host->btnOK);
+    QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
+    const QJsonObject job = LabelJobs(ReadLog(FPrinterOut)).at(0);
+    QCOMPARE(job.value(QStringLiteral("language")).toString(), QStringLiteral("escpos"));
+    QVERIFY(Strings(job.value(QStringLiteral("problems"))).isEmpty());
+    const QImage printed(FPrinterOut + QLatin1Char('/') +
+                         job.value(QStringLiteral("png")).toString());
+    QCOMPARE(RasterDifference(printed, expected, 900), QString());
+    if (!barcodeField.isEmpty()) {
+        found->SetRecNo(pick + 1);
+        QCOMPARE(ReadWithZxing(printed, row == trQr ? TPrintLabelBarcodeType::QRCode
+                                                    : TPrintLabelBarcodeType::Code128),
+                 found->FieldByName(barcodeField).AsString());
+    }
+    ExpectReopened(host);
+}
+
+void TestLabelDialog::autoprintsTheFirstItem_data() {
+    QTest::addColumn<int>("row");
+    QTest::newRow("text") << int(trText);
+    QTest::newRow("Code 128") << int(trCode128);
+    QTest::newRow("QR") << int(trQr);
+}
+
+void TestLabelDialog::autoprintsTheFirstItem() {
+    QFETCH(int, row);
+    AppSettings().SetAutoprint(true);
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(row);
+    QVERIFY(host);
+    Search(host, QStringLiteral("peony"));
+    QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
+    const std::unique_ptr<TMemDataSet> found = Found(QStringLiteral("peony"));
+    const QJsonObject job = LabelJobs(ReadLog(FPrinterOut)).at(0);
+    const QImage printed(FPrinterOut + QLatin1Char('/') +
+                         job.value(QStringLiteral("png")).toString());
+    QCOMPARE(RasterDifference(printed, Expected(row, *found, 1), 900), QString());
+    QVERIFY(!Host(TAsDialogType::dtMessage));
+    ExpectReopened(host);
+}
+
+void TestLabelDialog::printCountAndLineFeed() {
+    AppSettings().SetFeedLines(0);
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    Control<QComboBox>(host, QStringLiteral("Feed Type"))->setCurrentIndex(1);
+    auto* count = Control<QLineEdit>(host, QStringLiteral("Print Count"));
+    QVERIFY(count);
+    count->setText(QStringLiteral("3"));
+    Search(host, QStringLiteral("tulip"));
+    QTRY_VERIFY(Items(host)->count() > 0);
+    QTRY_VERIFY(!Preview(host)->Picture().isNull());
+    ClickCentre(host->btnOK);
+    ExpectReopened(host);
+    const QList<QJsonObject> jobs = ReadLog(FPrinterOut);
+    QCOMPARE(jobs.size(), 4);
+    const int bytes = jobs.at(0).value(QStringLiteral("bytes")).toInt();
+    for (int copy = 0; copy < 3; ++copy) {
+        // One connection: each copy starts where the one before ended.
+        QCOMPARE(jobs.at(copy).value(QStringLiteral("offset")).toInt(), copy * bytes);
+        QCOMPARE(jobs.at(copy).value(QStringLiteral("bytes")).toInt(), bytes);
+        QVERIFY(jobs.at(copy).value(QStringLiteral("height")).toInt() > 0);
+    }
+    const QJsonObject feed = jobs.at(3);
+    QCOMPARE(feed.value(QStringLiteral("offset")).toInt(), 0);
+    QCOMPARE(feed.value(QStringLiteral("bytes")).toInt(), 3);
+    QCOMPARE(Strings(feed.value(QStringLiteral("commands"))), (QStringList{"ESC @", "LF"}));
+    TAppSettings stored(std::make_shared<TFixedFolders>(FDir->path()), nullptr);
+    stored.Load();
+    QCOMPARE(stored.FeedLines(), 1);
+}
+
+void TestLabelDialog::otherLanguagesHaveNoFeed_data() {
+    QTest::addColumn<int>("commandType");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("TSPL") << 1 << "tspl";
+    QTest::newRow("CPCL") << 2 << "cpcl";
+}
+
+void TestLabelDialog::otherLanguagesHaveNoFeed() {
+    QFETCH(int, commandType);
+    QFETCH(QString, language);
+    AppSettings().SetPrintCommandType(commandType);
+    AppSettings().SetFeedLines(2);
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    QVERIFY(!Captions(host).contains(InputCaptionText(QStringLiteral("Feed Type"))));
+    Search(host, QStringLiteral("tulip"));
+    QTRY_VERIFY(!Preview(host)->Picture().isNull());
+    const QImage shown = Preview(host)->Picture();
+    ClickCentre(host->btnOK);
+    ExpectReopened(host);
+    const QList<QJsonObject> jobs = ReadLog(FPrinterOut);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs.at(0).value(QStringLiteral("language")).toString(), language);
+    const QImage printed(FPrinterOut + QLatin1Char('/') +
+                         jobs.at(0).value(QStringLiteral("png")).toString());
+    QCOMPARE(
+        RasterDifference(printed, shown, 900,
+                         commandType == 1 ? TDotPolarity::dpLightIsOne : TDotPolarity::dpDarkIsOne),
+        QString());
+    TAppSettings stored(std::make_shared<TFixedFolders>(FDir->path()), nullptr);
+    stored.Load();
+    QCOMPARE(stored.FeedLines(), 0);
+}
+
+void TestLabelDialog::cancelPrintsNothing() {
+    AppSettings().SetFeedLines(2);
+    AppSettings().Save();
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    Control<QComboBox>(host, QStringLiteral("Feed Type"))->setCurrentIndex(1);
+    Search(host, QStringLiteral("tulip"));
+    QTRY_VERIFY(!Preview(host)->Picture().isNull());
+    QPointer<TInternalAsDialogForm> closed(host);
+    ClickCentre(host->btnCancel);
+    QTRY_VERIFY(!closed);
+    QVERIFY(!Host(TAsDialogType::dtInputQuery));
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TVisualProgressForm*>(window) || !window->isVisible());
+    QVERIFY(ReadLog(FPrinterOut).isEmpty());
+    TAppSettings stored(std::make_shared<TFixedFolders>(FDir->path()), nullptr);
+    stored.Load();
+    QCOMPARE(stored.FeedLines(), 2);
+}
+
+void TestLabelDialog::searchBoxes_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("default") << "Search" << QStringList{"Search"};
+    QTest::newRow("two") << "Description,Unit" << QStringList{"Description", "Unit"};
+    QTest::newRow("empty piece kept")
+        << "Description,,Unit" << QStringList{"Description", "", "Unit"};
+    QTest::newRow("trailing comma") << "Description,Unit," << QStringList{"Description", "Unit"};
+    QTest::newRow("none") << "" << QStringList();
+}
+
+void TestLabelDialog::searchBoxes() {
+    QFETCH(QString, setting);
+    QFETCH(QStringList, boxes);
+    AppSettings().SetStoredProcedureParamName(setting);
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    QStringList expected;
+    for (const QString& name :
+         boxes + QStringList{"Item", "Feed Type", "Print Count", "Label Preview"})
+        expected << InputCaptionText(name);
+    QCOMPARE(Captions(host), expected);
+    for (int i = 0; i < boxes.size(); ++i) {
+        QVERIFY(Control<QLineEdit>(host, i));
+        // Each box has its barcode-scan button.
+        QVERIFY(host->findChild<TAsButton*>(QStringLiteral("btnBarcode%1").arg(i)));
+    }
+    QVERIFY(!host->findChild<TAsButton*>(QStringLiteral("btnBarcode%1").arg(boxes.size())));
+    // The preview is shown without its picture tool bar.
+    QVERIFY(host->findChild<QWidget*>(QStringLiteral("pnlPictureTools%1").arg(expected.size() - 1))
+                ->isHidden());
+}
+
+void TestLabelDialog::twoBoxesSearchTogether() {
+    AppSettings().SetStoredProcedureParamName(QStringLiteral("Description,Unit"));
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    Search(host, QStringLiteral("tulip"), 0);
+    QTRY_VERIFY(Items(host)->count() > 0);
+    Search(host, QStringLiteral("bunch"), 1);
+    const std::unique_ptr<TMemDataSet> found = Found(QStringLiteral("tulip,bunch"));
+    QStringList expected;
+    for (found->First(); !found->Eof(); found->Next())
+        expected << TDatabaseModule::GetDataValuesConcatted(
+            *found, AppSettings().SearchItemDisplayField().split(QLatin1Char(',')));
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(expected.size() < Found(QStringLiteral("tulip,")).get()->RecordCount() ||
+            expected.first().contains(QLatin1String("bunch")));
+    QTRY_COMPARE(ComboTexts(Items(host)), expected);
+}
+
+void TestLabelDialog::listsAtMostFifty() {
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    Search(host, QStringLiteral("10"));
+    const std::unique_ptr<TMemDataSet> found = Found(QStringLiteral("10"));
+    QVERIFY(found->RecordCount() >= 120);
+    QStringList expected;
+    for (found->First(); expected.size() < 50; found->Next())
+        expected << TDatabaseModule::GetDataValuesConcatted(
+            *found, AppSettings().SearchItemDisplayField().split(QLatin1Char(',')));
+    QTRY_COMPARE(ComboTexts(Items(host)), expected);
+    QVERIFY(FPlayed->isEmpty());
+}
+
+void TestLabelDialog::noResultPlaysTheSound() {
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    Search(host, QStringLiteral("no such flower"));
+    QTRY_COMPARE(*FPlayed, QStringList{QStringLiteral("notification.mp3")});
+    QCOMPARE(Items(host)->count(), 0);
+    QVERIFY(Preview(host)->Picture().isNull());
+}
+
+void TestLabelDialog::failedCaptionKeepsTheOthersOnTheirRecords() {
+    Show();
+    auto* list = FForm->findChild<QListWidget*>(QStringLiteral("lvTemplates"));
+    list->setCurrentRow(trText);
+    // The second item's caption cannot be built.
+    TLabelDialog::Open(*FForm, kTemplateIds[trText], QStringLiteral("Shelf text"),
+                       [](const TDataSet& items) {
+                           if (items.RecNo() == 2)
+                               throw TException(QStringLiteral("no caption"));
+                           return items.FieldByName(QStringLiteral("Description")).AsString();
+                       });
+    TInternalAsDialogForm* host = nullptr;
+    QTRY_VERIFY((host = Host(TAsDialogType::dtInputQuery)));
+    Search(host, QStringLiteral("tulip"));
+    const std::unique_ptr<TMemDataSet> found = Found(QStringLiteral("tulip"));
+    QStringList expected;
+    for (int recNo = 1; recNo <= found->RecordCount(); ++recNo)
+        if (recNo != 2) {
+            found->SetRecNo(recNo);
+            expected << found->FieldByName(QStringLiteral("Description")).AsString();
+        }
+    QTRY_COMPARE(ComboTexts(Items(host)), expected);
+    // The second entry is the third record.
+    Items(host)->setCurrentIndex(1);
+    QTRY_COMPARE(Preview(host)->Picture().convertToFormat(QImage::Format_ARGB32),
+                 Expected(trText, *found, 3).convertToFormat(QImage::Format_ARGB32));
+    ClickCentre(host->btnOK);
+    QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
+    const QImage printed(
+        FPrinterOut + QLatin1Char('/') +
+        LabelJobs(ReadLog(FPrinterOut)).at(0).value(QStringLiteral("png")).toString());
+    QCOMPARE(RasterDifference(printed, Expected(trText, *found, 3), 900), QString());
+}
+
+void TestLabelDialog::printerFailureShowsTheError_data() {
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("connection refused") << true << "Connection Error: ";
+    QTest::newRow("no printer selected") << false << "No printer selected";
+}
+
+void TestLabelDialog::printerFailureShowsTheError() {
+    QFETCH(bool, selected);
+    QFETCH(QString, message);
+    // A port nobody listens on any more.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    AppSettings().SetNetworkPrinters(QStringLiteral("Gone|tcp://127.0.0.1:%1").arg(port));
+    AppSettings().SetSelectedPrinter(selected ? 0 : -1);
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    Search(host, QStringLiteral("tulip"));
+    QTRY_VERIFY(!Preview(host)->Picture().isNull());
+    ClickCentre(host->btnOK);
+    TInternalAsDialogForm* error = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((error = Host(TAsDialogType::dtMessage)), 20000);
+    QVERIFY2(error->lblMessage->text().startsWith(message), qPrintable(error->lblMessage->text()));
+    QCOMPARE(error->lblTitle->text(), QStringLiteral("Error"));
+    QCOMPARE(error->btnOK->Text(), QStringLiteral("OK"));
+    SaveShot(error, QStringLiteral("label-print-error.png"));
+    QVERIFY(!Host(TAsDialogType::dtInputQuery));
+}
+
+void TestLabelDialog::overlappingSearchesShowTheLatest() {
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    auto* box = Control<QLineEdit>(host, 0);
+    QVERIFY(box);
+    int inserted = 0;
+    connect(Items(host)->model(), &QAbstractItemModel::rowsInserted, this,
+            [&inserted](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    // Both searches start before the back-office, served on this thread, can answer either.
+    box->setText(QStringLiteral("tulip"));
+    QMetaObject::invokeMethod(host->tmrSearchBox, "timeout", Qt::DirectConnection);
+    box->setText(QStringLiteral("rose"));
+    QMetaObject::invokeMethod(host->tmrSearchBox, "timeout", Qt::DirectConnection);
+    host->tmrSearchBox->stop();
+    const std::unique_ptr<TMemDataSet> roses = Found(QStringLiteral("rose"));
+    QTRY_COMPARE(Items(host)->count(), roses->RecordCount());
+    QTRY_VERIFY(!Preview(host)->Picture().isNull());
+    // Only the latest search's items were ever listed.
+    QCOMPARE(inserted, roses->RecordCount());
+    for (const QString& text : ComboTexts(Items(host)))
+        QVERIFY2(text.contains(QLatin1String("Rose")), qPrintable(text));
+}
+
+void TestLabelDialog::feedTypeOpensOnTheStoredOne_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("FormFeed") << 2 << "FormFeed";
+    QTest::newRow("GapFeed") << 3 << "GapFeed";
+    QTest::newRow("7") << 7 << "None";
+    QTest::newRow("-1") << -1 << "None";
+}
+
+void TestLabelDialog::feedTypeOpensOnTheStoredOne() {
+    QFETCH(int, stored);
+    QFETCH(QString, shown);
+    AppSettings().SetFeedLines(stored);
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    auto* feed = Control<QComboBox>(host, QStringLiteral("Feed Type"));
+    QVERIFY(feed);
+    QCOMPARE(ComboTexts(feed), (QStringList{"None", "LineFeed", "FormFeed", "GapFeed"}));
+    QCOMPARE(feed->currentText(), shown);
+}
+
+void TestLabelDialog::feedTestPrintsTheSample() {
+    Show();
+    auto* button = FForm->findChild<QPushButton*>(QStringLiteral("Button1"));
+    QVERIFY(button);
+    QVERIFY(button->isHidden());
+    button->click();
+    TInternalAsDialogForm* host = nullptr;
+    QTRY_VERIFY((host = Host(TAsDialogType::dtInputQuery)));
+    QCOMPARE(host->lblTitle->text(), QStringLiteral("test"));
+    QCOMPARE(Captions(host), QStringList{InputCaptionText(QStringLiteral("Label"))});
+    const QImage shown = Control<TAsPictureView>(host, 0)->Picture();
+    QCOMPARE(shown.size(), QSize(450, 350));
+    ClickCentre(host->btnOK);
+    QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
+    const QJsonObject job = LabelJobs(ReadLog(FPrinterOut)).at(0);
+    QCOMPARE(job.value(QStringLiteral("language")).toString(), QStringLiteral("escpos"));
+    const QImage printed(FPrinterOut + QLatin1Char('/') +
+                         job.value(QStringLiteral("png")).toString());
+    QCOMPARE(RasterDifference(printed, shown, 1000), QString());
+}
+
+QTEST_MAIN(TestLabelDialog)
+#include "test_label_dialog.moc"
