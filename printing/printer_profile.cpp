@@ -2,6 +2,9 @@
 
 #include "data/exception.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 TPrinterProfile Receipt(int widthMm, int printableMm) {

@@ -3,6 +3,7 @@
 #include "printer_languages.h"
 #include "raster.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
