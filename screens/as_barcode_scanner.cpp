@@ -15,8 +15,11 @@ TAsBarcodeScannerForm* TAsBarcodeScanner::Scan(std::function<void(const QString&
     if (!Style.isEmpty())
         form->setStyleSheet(Style);
     form->SetOnRead(std::move(OnRead));
-    // Closing by any means starts the window's self-destruction (see done()).
-    form->open();
+    // Modal to the whole application (open() would make it modal to a parent it does not
+    // have, leaving the dialog under it usable). Closing by any means starts the window's
+    // self-destruction (see done()).
+    form->setWindowModality(Qt::ApplicationModal);
+    form->show();
     return form;
 }
 

@@ -323,7 +323,7 @@ void TestAsBarcodeScanner::scanAppliesTheSharedLook() {
     QCOMPARE(FForm->rectTop->FillColor(), QRgb(0xFF1E2A38));
     QCOMPARE(FForm->rectBottom->FillColor(), QRgb(0xFF303030));
     QVERIFY(FForm->lblTitle->font().italic());
-    QVERIFY(FForm->isModal());
+    QCOMPARE(FForm->windowModality(), Qt::ApplicationModal);
     QCOMPARE(FForm->Line1->width(), 327);
     QCOMPARE(FForm->Line1->geometry().center().y(), FForm->imgCamera->height() / 2 + 50);
     QVERIFY(FForm->rectBack->testAttribute(Qt::WA_TransparentForMouseEvents));
