@@ -469,6 +469,16 @@ void TestLabelDialog::printCountAndLineFeed() {
     QTRY_VERIFY(Items(host)->count() > 0);
     QTRY_VERIFY(!Preview(host)->Picture().isNull());
     ClickCentre(host->btnOK);
+    // The print runs behind a progress window.
+    TVisualProgressForm* progress = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TVisualProgressForm*>(window); form && form->isVisible())
+                progress = form;
+        return progress != nullptr;
+    }());
+    QCOMPARE(progress->Message(), QStringLiteral("Print Label"));
+    SaveShot(progress, QStringLiteral("label-print-progress.png"));
     ExpectReopened(host);
     const QList<QJsonObject> jobs = ReadLog(FPrinterOut);
     QCOMPARE(jobs.size(), 4);
@@ -684,7 +694,7 @@ void TestLabelDialog::printerFailureShowsTheError() {
     QVERIFY2(error->lblMessage->text().startsWith(message), qPrintable(error->lblMessage->text()));
     QCOMPARE(error->lblTitle->text(), QStringLiteral("Error"));
     QCOMPARE(error->btnOK->Text(), QStringLiteral("OK"));
-    SaveShot(error, QStringLiteral("label-print-error.png"));
+    SaveShot(error, QStringLiteral("label-print-error-%1.png").arg(QTest::currentDataTag()));
     QVERIFY(!Host(TAsDialogType::dtInputQuery));
 }
 
