@@ -199,6 +199,8 @@ void TestAsBarcodeScanner::readsOnceThenClosesAndGoes() {
     QVERIFY(!FSource->IsActive());
     QVERIFY(!FForm->tmrLine->isActive());
     QVERIFY(FForm->tmrSelfDestruct->isActive());
+    QCOMPARE(FForm->tmrSelfDestruct->interval(), 500);
+    QCOMPARE(FForm->tmrLine->interval(), 200);
     // A camera still delivering after the close reads nothing more.
     FSource->Start();
     Feed(SymbolFrame(), 8);
