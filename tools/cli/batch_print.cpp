@@ -154,12 +154,10 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
             if (!filled)
                 throw TException(QStringLiteral("No template with ID %1").arg(batch.TemplateId));
             FetchBarcodes(*filled, batch.BarcodeService);
-            const QImage label = settings.PrintDoubleLabel() ? PrintLabelsToDoubleBitmap(*filled)
-                                                             : PrintLabelsToBitmap(*filled);
+            const QImage label = PrintLabelsToPrintBitmap(*filled, settings.PrintDoubleLabel());
             const TPrinterStreamOptions options = StreamOptions(
                 p, settings.PrinterProfile(), batch.CommandType, settings.PrintDirection(),
-                settings.PrintDoubleLabel(),
-                settings.PrintMultiplierAuto() ? label.width() : settings.PrintMultiplier());
+                settings.PrintDoubleLabel(), settings.PrintWidthFor(label.width()));
             try {
                 if (!connection)
                     connection = batch.Printer.Open(link);

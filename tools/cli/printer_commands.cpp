@@ -45,9 +45,9 @@ int PrintImage(const QStringList& arguments) {
             : settings.PrintDirection();
     const bool doubleLabel = p.isSet(QStringLiteral("double-label")) || settings.PrintDoubleLabel();
     const int copies = ToInt(p.value(QStringLiteral("copies")), QStringLiteral("copies"));
-    const TPrinterStreamOptions options = StreamOptions(
-        p, settings.PrinterProfile(), commandType, direction, doubleLabel,
-        settings.PrintMultiplierAuto() ? picture.width() : settings.PrintMultiplier());
+    const TPrinterStreamOptions options =
+        StreamOptions(p, settings.PrinterProfile(), commandType, direction, doubleLabel,
+                      settings.PrintWidthFor(picture.width()));
     TBluezBluetoothManager bluetooth;
     TPrinterLink link(bluetooth, settings.NetworkPrinters());
     printer.PrintBitmap(link, picture, copies, options);
