@@ -70,14 +70,17 @@ struct TLabelPrint {
     int Direction = 0;
     bool DoubleLabel = false;
     qint32 PrintWidth = 0;
+    QString Profile; // the setting "Printer profile"
 };
 
 void PrintOnWorker(const TLabelPrint& job, TPrinterLink& link) {
     QImage bitmap;
     if (job.Png.isEmpty() || !bitmap.loadFromData(job.Png, "PNG"))
         throw TException(QStringLiteral("There is no label picture to print"));
-    link.PrintBitmap(job.PrinterIndex, bitmap, job.Copies, quint8(job.CommandType),
-                     quint8(job.Direction), job.DoubleLabel, job.PrintWidth);
+    link.PrintBitmap(job.PrinterIndex, bitmap, job.Copies,
+                     TPrinterStreamOptions::ForProfile(TPrinterProfile::Parse(job.Profile),
+                                                       job.CommandType, quint8(job.Direction),
+                                                       job.DoubleLabel, job.PrintWidth));
     const QByteArray feed = EscFeedBytes(job.FeedType);
     // The feed follows the copies on a connection of its own.
     if (job.CommandType == 0 && !feed.isEmpty())
@@ -308,6 +311,7 @@ void TLabelDialog::Accept(bool accepted) {
         job.Direction = settings.PrintDirection();
         job.DoubleLabel = settings.PrintDoubleLabel();
         job.PrintWidth = settings.PrintWidthFor(FPreviewWidth);
+        job.Profile = settings.PrinterProfile();
         std::shared_ptr<TPrinterLink> link = FForm->CreatePrinterLink();
         std::shared_ptr<TBluetoothManager> bluetooth = FForm->Bluetooth();
         QPointer<TMainForm> form = FForm;

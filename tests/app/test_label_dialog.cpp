@@ -160,6 +160,7 @@ private Q_SLOTS:
     void feedTypeOpensOnTheStoredOne_data();
     void feedTypeOpensOnTheStoredOne();
     void feedTestPrintsTheSample();
+    void printsWithTheChosenProfile();
 
 private:
     void StartPrinter();
@@ -763,6 +764,27 @@ void TestLabelDialog::feedTestPrintsTheSample() {
     const QImage printed(FPrinterOut + QLatin1Char('/') +
                          job.value(QStringLiteral("png")).toString());
     QCOMPARE(RasterDifference(printed, shown, 1000), QString());
+}
+
+// The printer profile of the settings shapes the stream: its media lines, its compact
+// raster, the printer asked first.
+void TestLabelDialog::printsWithTheChosenProfile() {
+    AppSettings().SetPrintCommandType(1);
+    AppSettings().SetPrinterProfile(QStringLiteral("label-58x40-203"));
+    Show();
+    TInternalAsDialogForm* host = OpenDialog(trText);
+    QVERIFY(host);
+    Search(host, QStringLiteral("tulip"));
+    QTRY_VERIFY(!Preview(host)->Picture().isNull());
+    ClickCentre(host->btnOK);
+    ExpectReopened(host);
+    const QList<QJsonObject> jobs = ReadLog(FPrinterOut);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs.at(0).value(QStringLiteral("language")).toString(), QStringLiteral("tspl"));
+    QCOMPARE(jobs.at(0).value(QStringLiteral("media")).toString(), QStringLiteral("GAP 2 mm,0 mm"));
+    QCOMPARE(jobs.at(0).value(QStringLiteral("size")).toObject(),
+             QJsonObject({{"width", 58}, {"height", 40}, {"unit", "mm"}}));
+    QVERIFY(jobs.at(0).value(QStringLiteral("problems")).toArray().isEmpty());
 }
 
 QTEST_MAIN(TestLabelDialog)
