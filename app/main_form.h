@@ -71,6 +71,8 @@ public:
     void PutTemplates();
     // Offers the application package at the back-office address for download.
     void DownloadVersion();
+    // Selects the entry of the template whose ID is `id`; false when there is none.
+    bool SelectTemplate(qint64 id);
     // The menu of the selected template entry; nothing without a selection.
     void ShowItemMenu();
     void OpenDrawer();

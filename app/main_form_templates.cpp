@@ -91,6 +91,25 @@ void TMainForm::AppendTemplateEntry(int recNo, const QString& name, const QStrin
     lvTemplates->setItemWidget(item, accessory);
 }
 
+bool TMainForm::SelectTemplate(qint64 id) {
+    TSqlTableDataSet& table = FStore->TemplatesTable();
+    int recNo = 0;
+    for (table.First(); !table.Eof(); table.Next()) {
+        ++recNo;
+        if (table.FieldByName(QStringLiteral("ID")).AsLargeInt() != id)
+            continue;
+        for (int row = 0; row < lvTemplates->count(); ++row) {
+            QListWidgetItem* item = lvTemplates->item(row);
+            if (item->data(TemplateRecNoRole).toInt() != recNo)
+                continue;
+            lvTemplates->setCurrentItem(item);
+            item->setSelected(true);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TMainForm::RefreshAll() {
     LoadPrinters();
     LoadTemplates();

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class TDatabaseModule;
 class TLoginForm;
@@ -11,12 +12,16 @@ class TRestModule;
 class TAsBrowserForm;
 class TAsMapViewForm;
 class TAsPictureSearchForm;
+class TAsSearchForm;
 class TAsWebSearchForm;
 
 // How the program was asked to start.
 struct TStartupOptions {
     // True full screen instead of maximised windows.
     bool FullScreen = false;
+    // A print station: the label dialog of the template with this ID opens as soon as the
+    // main window shows.
+    std::optional<qint64> TemplateId;
 };
 
 // The program's start-up: the modules first, then its windows and modules, each created
@@ -31,7 +36,7 @@ public:
     static void SetUpModules(const TStartupOptions& options = {});
 
     // Creates the windows and modules; shows nothing.
-    explicit TStartup(QObject* parent = nullptr);
+    explicit TStartup(const TStartupOptions& options = {}, QObject* parent = nullptr);
     ~TStartup() override;
 
     // Shows the login window; the event loop takes it from there.
@@ -46,6 +51,7 @@ public:
     TAsBrowserForm* BrowserForm() const;
     TAsMapViewForm* MapViewForm() const;
     TAsPictureSearchForm* PictureSearchForm() const { return FPictureSearchForm.get(); }
+    TAsSearchForm* SearchForm() const { return FSearchForm.get(); }
     TAsWebSearchForm* WebSearchForm() const { return FWebSearchForm.get(); }
 
 protected:
@@ -53,6 +59,8 @@ protected:
 
 private:
     void CreateWindowsAndModules();
+    // The print station's label dialog, or why it cannot open.
+    void OpenTemplateOfTheStation();
 
     // In creation order; destroyed in reverse.
     std::unique_ptr<TLoginForm> FLoginForm;
@@ -61,5 +69,7 @@ private:
     QPointer<TAsBrowserForm> FBrowserForm;
     QPointer<TAsMapViewForm> FMapViewForm;
     std::unique_ptr<TAsPictureSearchForm> FPictureSearchForm;
+    std::unique_ptr<TAsSearchForm> FSearchForm;
     std::unique_ptr<TAsWebSearchForm> FWebSearchForm;
+    std::optional<qint64> FStationTemplateId;
 };

@@ -1,8 +1,11 @@
 // Start-up and the login window as the program runs them: real settings files in a
 // temporary documents folder, the real windows on the offscreen platform.
+#include "../support/template_store.h"
 #include "app/login_form.h"
 #include "app/main_form.h"
 #include "app/startup.h"
+#include "dialogs/as_dialog_form.h"
+#include "screens/as_search_form.h"
 #include "background/download_progress_thread.h"
 #include "background/visual_process_helper.h"
 #include "dialogs/as_dialog.h"
@@ -46,6 +49,9 @@ private Q_SLOTS:
     void ClosingEndsTheProgram();
     void ApplyAppearancePushesTheLook_data();
     void ApplyAppearancePushesTheLook();
+    void ScannerAndSuggestionSearchAreReady();
+    void PrintStationOpensTheLabelDialog_data();
+    void PrintStationOpensTheLabelDialog();
 
 private:
     QString IniPath() const { return FDir->filePath(QStringLiteral("Documents/Stikora.ini")); }
@@ -55,9 +61,9 @@ private:
                                               nullptr);
     }
     // The start-up as the program runs it, over the settings in the temporary folder.
-    void Start();
-    // The settings dialog over the main window, once it shows; none before.
-    TInternalAsDialogForm* SettingsDialog() const;
+    void Start(const TStartupOptions& options = {});
+    // The dialog over the main window (settings, label dialog, message) once it shows.
+    TInternalAsDialogForm* DialogOverMainWindow() const;
 
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<TStartup> FStartup;
@@ -81,12 +87,12 @@ void TestStartup::WriteIni(const QByteArray& text) const {
     file.write(text);
 }
 
-void TestStartup::Start() {
-    TStartup::SetUpModules();
-    FStartup = std::make_unique<TStartup>();
+void TestStartup::Start(const TStartupOptions& options) {
+    TStartup::SetUpModules(options);
+    FStartup = std::make_unique<TStartup>(options);
 }
 
-TInternalAsDialogForm* TestStartup::SettingsDialog() const {
+TInternalAsDialogForm* TestStartup::DialogOverMainWindow() const {
     for (auto* host : FStartup->MainForm()->findChildren<TInternalAsDialogForm*>())
         if (host->isVisible())
             return host;
@@ -140,7 +146,7 @@ void TestStartup::SettingsOpenWithoutAnAddress() {
     FStartup->Run();
     // The check waits for the login window to be gone: the dialog covers the main window.
     QTRY_VERIFY(FStartup->MainForm()->isVisible());
-    QVERIFY(!SettingsDialog());
+    QVERIFY(!DialogOverMainWindow());
     // The settings file refuses control characters, so such an address is set after the
     // login has saved, before the check.
     if (!url.isEmpty()) {
@@ -153,8 +159,8 @@ void TestStartup::SettingsOpenWithoutAnAddress() {
         QVERIFY(!FStartup->MainForm()->findChild<TInternalAsDialogForm*>());
         return;
     }
-    QTRY_VERIFY(SettingsDialog());
-    QCOMPARE(SettingsDialog()->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
+    QTRY_VERIFY(DialogOverMainWindow());
+    QCOMPARE(DialogOverMainWindow()->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
              QStringLiteral("Settings"));
 }
 
@@ -246,7 +252,7 @@ void TestStartup::UnsavedLoginStaysWithItsError() {
 void TestStartup::AcceptedFirstRunSettingsRethemeTheLoginOnly() {
     Start();
     FStartup->Run();
-    QTRY_VERIFY(SettingsDialog());
+    QTRY_VERIFY(DialogOverMainWindow());
     TMainForm* main = FStartup->MainForm();
     auto* label = FStartup->LoginForm()->findChild<QLabel*>(QStringLiteral("lblUsername"));
     QCOMPARE(label->font().pointSize(), 11);
@@ -255,7 +261,7 @@ void TestStartup::AcceptedFirstRunSettingsRethemeTheLoginOnly() {
     const QString mainStyle = main->styleSheet();
 
     // The font size box of the settings dialog.
-    TInternalAsDialogForm* dialog = SettingsDialog();
+    TInternalAsDialogForm* dialog = DialogOverMainWindow();
     QLineEdit* fontSize = nullptr;
     for (QWidget* control : dialog->sbInputControls->widget()->findChildren<QWidget*>(
              QString(), Qt::FindDirectChildrenOnly))
@@ -348,6 +354,56 @@ void TestStartup::ApplyAppearancePushesTheLook() {
     QCOMPARE(ThemeParam().DarkStyle, style);
     if (dark)
         QCOMPARE(FStartup->MainForm()->styleSheet(), style);
+}
+
+// The search boxes' barcode buttons open the camera scanner once the program has started;
+// the suggestion search window is made once, hidden.
+void TestStartup::ScannerAndSuggestionSearchAreReady() {
+    TInternalAsDialogForm::BarcodeScanner = nullptr;
+    Start();
+    QVERIFY(TInternalAsDialogForm::BarcodeScanner);
+    QVERIFY(FStartup->SearchForm());
+    QVERIFY(FStartup->SearchForm()->isHidden());
+}
+
+void TestStartup::PrintStationOpensTheLabelDialog_data() {
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a stored template") << qint64(7) << "Bin" << QString();
+    QTest::newRow("an unknown ID") << qint64(9) << QString() << "No template with ID 9";
+}
+
+// stikora --template ID: the label dialog of that template over the main window, at once.
+void TestStartup::PrintStationOpensTheLabelDialog() {
+    QFETCH(qint64, id);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    {
+        // The store beside the program, as the settings' folders place it.
+        QTemporaryDir made;
+        const QString path =
+            MakeStore(made, {Template(3, "Shelf", 25, 50, "No,30,CENTER,NORMAL,NONE\n"),
+                             Template(7, "Bin", 40, 60, "Price,20,LEFT,NORMAL,NONE\n")});
+        QVERIFY(QDir().mkpath(FDir->filePath(QStringLiteral("bin"))));
+        QVERIFY(QFile::copy(path, FDir->filePath(QStringLiteral("bin/Stikora.db"))));
+    }
+    WriteIni("[Config]\nURL=backoffice:8080\n");
+    TStartupOptions options;
+    options.TemplateId = id;
+    Start(options);
+    FStartup->Run();
+    QTRY_VERIFY(FStartup->MainForm()->isVisible());
+    TInternalAsDialogForm* shown = nullptr;
+    QTRY_VERIFY((shown = DialogOverMainWindow()));
+    if (message.isEmpty()) {
+        QCOMPARE(shown->DialogType(), TAsDialogType::dtInputQuery);
+        QCOMPARE(shown->lblTitle->text(), title);
+        QCOMPARE(shown->btnOK->Text(), QStringLiteral("Print"));
+    } else {
+        QCOMPARE(shown->DialogType(), TAsDialogType::dtMessage);
+        QCOMPARE(shown->lblMessage->text(), message);
+    }
 }
 
 QTEST_MAIN(TestStartup)
