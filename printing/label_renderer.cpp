@@ -16,6 +16,13 @@ constexpr int ReductionStep = 10;
 constexpr int MinFontSize = 1;
 constexpr int MaxFontSize = 512;
 
+// The box texts are laid out in: the label less its margin on both sides, so that text
+// against the right edge ends inside the canvas as text on the left starts inside it, and
+// centred text stands in the middle of the label, where the QR square does.
+int BoxWidth(int labelWidth) {
+    return std::max(0, labelWidth - 2 * Margin);
+}
+
 int ClampFontSize(qint64 size) {
     return int(std::clamp<qint64>(size, MinFontSize, MaxFontSize));
 }
@@ -77,7 +84,7 @@ std::vector<TMeasuredLine> Measure(const TPrintLabels& labels) {
     for (int i = 0; i < labels.Count(); ++i) {
         const TPrintLabel& line = labels.GetPrintLabelByIndex(i);
         const int size = ClampFontSize(line.FontSize);
-        const qreal height = TLineLayout(line, size, labels.Width()).Height();
+        const qreal height = TLineLayout(line, size, BoxWidth(labels.Width())).Height();
         lines.push_back({&line, size, height, int(std::nearbyint(height))});
     }
     return lines;
@@ -102,7 +109,7 @@ bool Fit(std::vector<TMeasuredLine>& lines, const TPrintLabels& labels) {
         reduced = true;
         stacked = 0;
         for (const TMeasuredLine& m : lines)
-            stacked += TLineLayout(*m.Line, m.FontSize, labels.Width()).Height();
+            stacked += TLineLayout(*m.Line, m.FontSize, BoxWidth(labels.Width())).Height();
     }
     return reduced;
 }
@@ -124,6 +131,7 @@ QImage Draw(const TPrintLabels& labels, const std::vector<TMeasuredLine>& lines,
                            QPainter::SmoothPixmapTransform);
     painter.setPen(QColor(0, 0, 0));
     const int width = labels.Width();
+    const int boxWidth = BoxWidth(width);
     qreal top = Margin;
     for (const TMeasuredLine& m : lines) {
         const TPrintLabel& line = *m.Line;
@@ -131,7 +139,7 @@ QImage Draw(const TPrintLabels& labels, const std::vector<TMeasuredLine>& lines,
         switch (line.Barcode) {
         case TPrintLabelBarcodeType::None: {
             boxHeight = m.MeasuredHeight - (reduced ? ReductionStep : 0);
-            TLineLayout(line, m.FontSize, width).Draw(painter, QPointF(Margin, top));
+            TLineLayout(line, m.FontSize, boxWidth).Draw(painter, QPointF(Margin, top));
             break;
         }
         case TPrintLabelBarcodeType::QRCode:
@@ -141,6 +149,8 @@ QImage Draw(const TPrintLabels& labels, const std::vector<TMeasuredLine>& lines,
             break;
         default:
             boxHeight = BarcodeHeight;
+            // The band keeps the label's width: in-process pictures are made that wide, one
+            // picture pixel to one label pixel, so their bars stay whole.
             DrawPicture(painter, line.BarcodeImage, QRectF(Margin, top, width, BarcodeHeight));
             break;
         }

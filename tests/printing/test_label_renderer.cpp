@@ -109,7 +109,8 @@ void TestLabelRenderer::linesStackWithTheirGaps() {
 
     const int m0 = OneLineHeight(20), m2 = OneLineHeight(30);
     const int codeTop = 5 + m0 + 2;
-    QCOMPARE(FirstBlackRow(image, 150), codeTop);
+    // Probed beside the centred texts, inside the band and the QR square.
+    QCOMPARE(FirstBlackRow(image, 280), codeTop);
     // The picture is stretched over the band: 100 rows, from x 5 to the canvas edge.
     QVERIFY(image.pixel(150, codeTop + 99) == qRgb(0, 0, 0));
     QVERIFY(image.pixel(150, codeTop + 100) != qRgb(0, 0, 0));
@@ -118,7 +119,7 @@ void TestLabelRenderer::linesStackWithTheirGaps() {
     QVERIFY(image.pixel(299, codeTop + 50) == qRgb(0, 0, 0));
 
     const int qrTop = codeTop + 100 + 2 + m2 + 2;
-    QCOMPARE(FirstBlackRow(image, 150, codeTop + 100), qrTop);
+    QCOMPARE(FirstBlackRow(image, 105, codeTop + 100), qrTop);
 }
 
 void TestLabelRenderer::fittingLowersEveryFontAndEveryBox_data() {
@@ -231,18 +232,19 @@ void TestLabelRenderer::rightToLeftPlacement() {
         AddText(labels, QStringLiteral("Abc."), 20, align);
         return PrintLabelsToBitmap(labels);
     };
-    // Leading stands against the right edge (the box reaches 5 past the canvas).
+    // Leading stands against the right edge of the box, which keeps the margin of 5 there
+    // too: the text ends inside the canvas, none of it cut off.
     const QImage leading = render(TTextAlign::Leading);
     const auto [leadLeft, leadRight] = InkColumns(leading, 0, 60);
-    QVERIFY2(leadRight >= 280, qPrintable(QString::number(leadRight)));
+    QVERIFY2(leadRight >= 285 && leadRight <= 295, qPrintable(QString::number(leadRight)));
     QVERIFY(leadLeft > 200);
     // Trailing against the left edge of the box at x 5.
     const auto [trailLeft, trailRight] = InkColumns(render(TTextAlign::Trailing), 0, 60);
     QVERIFY2(trailLeft >= 5 && trailLeft <= 9, qPrintable(QString::number(trailLeft)));
     QVERIFY(trailRight < 100);
-    // Center: about the middle of the box (5 + 150).
+    // Center: about the middle of the label, as the QR square is.
     const auto [centerLeft, centerRight] = InkColumns(render(TTextAlign::Center), 0, 60);
-    QVERIFY(std::abs((centerLeft + centerRight) / 2 - 155) <= 3);
+    QVERIFY(std::abs((centerLeft + centerRight) / 2 - 150) <= 3);
 
     // Under the right-to-left base direction the closing full stop shows at the left
     // end: the leftmost ink sits low, where a full stop does, not where a capital A is.
