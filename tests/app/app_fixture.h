@@ -2,11 +2,14 @@
 
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
+#include "dialogs/controls/as_button.h"
 #include "platform/bluetooth_manager.h"
 #include "platform/fixed_folders.h"
 #include "settings/app_settings.h"
 #include "settings/simple_theme_param.h"
 
+#include <QListWidget>
+#include <QScrollArea>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -46,3 +49,22 @@ public:
         return nullptr;
     }
 };
+
+// Double-clicks entry `row` of the window's template list, presses entry `menuEntry` of
+// the item menu ("Generate Label" 0, "Edit" 1) and returns the input dialog it opens; null
+// (with the test failed) when something does not show.
+inline TInternalAsDialogForm* OpenFromItemMenu(QWidget* window, int row, int menuEntry) {
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("lvTemplates"));
+    const QPoint at = list->visualItemRect(list->item(row)).topLeft() + QPoint(80, 20);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    TInternalAsDialogForm* host = nullptr;
+    [&] {
+        QTRY_VERIFY(DialogOver(window, TAsDialogType::dtMenu));
+        ClickCentre(DialogOver(window, TAsDialogType::dtMenu)
+                        ->sbInputControls->widget()
+                        ->findChild<TAsButton*>(QStringLiteral("btnMenuEntry%1").arg(menuEntry)));
+        QTRY_VERIFY((host = DialogOver(window, TAsDialogType::dtInputQuery)));
+    }();
+    return host;
+}

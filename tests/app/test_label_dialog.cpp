@@ -165,8 +165,8 @@ private Q_SLOTS:
 private:
     void StartPrinter();
     void Show();
-    TInternalAsDialogForm* Host(TAsDialogType kind) const;
-    TInternalAsDialogForm* OpenDialog(int row);
+    TInternalAsDialogForm* Host(TAsDialogType kind) const { return DialogOver(FForm.get(), kind); }
+    TInternalAsDialogForm* OpenDialog(int row) { return OpenFromItemMenu(FForm.get(), row, 0); }
     // Types into the search box of parameter `index` and waits for the search's answer.
     void Search(TInternalAsDialogForm* host, const QString& text, int index = 0);
     // The parameter captions of an input dialog, in order.
@@ -264,30 +264,6 @@ void TestLabelDialog::Show() {
     FForm->SetPrinterTimeouts(1000, 0);
     FForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
-}
-
-TInternalAsDialogForm* TestLabelDialog::Host(TAsDialogType kind) const {
-    TInternalAsDialogForm* found = nullptr;
-    for (TInternalAsDialogForm* host : FForm->findChildren<TInternalAsDialogForm*>())
-        if (host->DialogType() == kind && host->isVisible())
-            found = host;
-    return found;
-}
-
-TInternalAsDialogForm* TestLabelDialog::OpenDialog(int row) {
-    auto* list = FForm->findChild<QListWidget*>(QStringLiteral("lvTemplates"));
-    const QPoint at = list->visualItemRect(list->item(row)).topLeft() + QPoint(80, 20);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    TInternalAsDialogForm* host = nullptr;
-    [&] {
-        QTRY_VERIFY(Host(TAsDialogType::dtMenu));
-        ClickCentre(Host(TAsDialogType::dtMenu)
-                        ->sbInputControls->widget()
-                        ->findChild<TAsButton*>(QStringLiteral("btnMenuEntry0")));
-        QTRY_VERIFY((host = Host(TAsDialogType::dtInputQuery)));
-    }();
-    return host;
 }
 
 QStringList TestLabelDialog::Captions(TInternalAsDialogForm* host) const {

@@ -88,7 +88,7 @@ private:
     // The newest dialog over the window of the given kind, once it is showing.
     TInternalAsDialogForm* Host(TAsDialogType kind) const { return DialogOver(FForm.get(), kind); }
     TInternalAsDialogForm* OpenNewTemplate();
-    TInternalAsDialogForm* OpenEdit(int row);
+    TInternalAsDialogForm* OpenEdit(int row) { return OpenFromItemMenu(FForm.get(), row, 1); }
     // The control of parameter `index` of an input dialog.
     template <typename T> T* Input(TInternalAsDialogForm* host, int index) const;
     // Sets a parameter as the operator would ("Name=value"); a typed box is waited for
@@ -147,22 +147,6 @@ TInternalAsDialogForm* TestTemplateDialogs::OpenNewTemplate() {
     Click(FForm->findChild<QPushButton*>(QStringLiteral("btnNewTemplate")));
     TInternalAsDialogForm* host = nullptr;
     [&] {
-        QTRY_VERIFY((host = Host(TAsDialogType::dtInputQuery)));
-    }();
-    return host;
-}
-
-TInternalAsDialogForm* TestTemplateDialogs::OpenEdit(int row) {
-    auto* list = FForm->findChild<QListWidget*>(QStringLiteral("lvTemplates"));
-    const QPoint at = list->visualItemRect(list->item(row)).topLeft() + QPoint(80, 20);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    TInternalAsDialogForm* host = nullptr;
-    [&] {
-        QTRY_VERIFY(Host(TAsDialogType::dtMenu));
-        Click(Host(TAsDialogType::dtMenu)
-                  ->sbInputControls->widget()
-                  ->findChild<TAsButton*>(QStringLiteral("btnMenuEntry1")));
         QTRY_VERIFY((host = Host(TAsDialogType::dtInputQuery)));
     }();
     return host;
