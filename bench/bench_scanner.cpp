@@ -139,6 +139,12 @@ void BM_UserInterfaceThreadPerFrame(benchmark::State& state) {
     std::sort(times.begin(), times.end());
     state.counters["longest_ms"] = times.back();
     state.counters["median_ms"] = times[times.size() / 2];
+    if (!starting.empty()) {
+        // The first decode also starts the pool's worker thread.
+        state.counters["first_starting_decode_ms"] = starting.front();
+        std::sort(starting.begin() + 1, starting.end());
+        state.counters["longest_later_starting_decode_ms"] = starting.back();
+    }
     std::sort(starting.begin(), starting.end());
     if (!starting.empty()) {
         state.counters["longest_starting_decode_ms"] = starting.back();
