@@ -3,6 +3,7 @@
 #include "main_form_images.h"
 
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 #include "dialogs/as_rectangle.h"
 #include "platform/bluez_bluetooth_manager.h"
 #include "platform/message_box.h"
@@ -407,6 +408,10 @@ bool TMainForm::EdgeSwipe(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this || rectDrawer->isVisible())
         return false;
+    // A dialog over the window keeps its own edge.
+    for (QWidget* inside = widget; inside != this; inside = inside->parentWidget())
+        if (qobject_cast<TInternalAsDialogForm*>(inside))
+            return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint at = mapFromGlobal(mouse->globalPosition().toPoint());
     if (type == QEvent::MouseButtonPress) {

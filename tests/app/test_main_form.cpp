@@ -480,6 +480,7 @@ void TestMainForm::leftEdge_data() {
         << "swipe tools" << 3 << 90 << true << false;
     QTest::newRow("a swipe that starts further in") << "swipe list" << 60 << 200 << false << true;
     QTest::newRow("a short move at the edge") << "swipe list" << 8 << 14 << false << true;
+    QTest::newRow("a swipe over a dialog") << "swipe dialog" << 3 << 90 << false << false;
 }
 
 // The edge strip is watched, not covered: what lies under it still takes its clicks.
@@ -491,9 +492,14 @@ void TestMainForm::leftEdge() {
     QFETCH(bool, selected);
     Show({Template(1, "Shelf", 25, 50, "No,30,CENTER,NORMAL,NONE\n")});
     const QString over = gesture.section(QLatin1Char(' '), 1);
-    QWidget* anchor = over == QLatin1String("menu")   ? Control(QStringLiteral("imgMenu"))
-                      : over == QLatin1String("list") ? List()->viewport()
-                                                      : Control(QStringLiteral("rectToolStrip"));
+    if (over == QLatin1String("dialog")) {
+        TAsDialog::ShowMessage(QStringLiteral("Over the window"));
+        QTRY_VERIFY(Host(TAsDialogType::dtMessage));
+    }
+    QWidget* anchor = over == QLatin1String("menu")     ? Control(QStringLiteral("imgMenu"))
+                      : over == QLatin1String("list")   ? List()->viewport()
+                      : over == QLatin1String("dialog") ? Host(TAsDialogType::dtMessage)
+                                                        : Control(QStringLiteral("rectToolStrip"));
     const int y = anchor
                       ->mapTo(FForm.get(),
                               QPoint(0, over == QLatin1String("list")
