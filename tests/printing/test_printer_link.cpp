@@ -2,6 +2,7 @@
 // faked: its "paired devices" lead to TCP sockets on the virtual printer, so every byte
 // still travels a real connection.
 
+#include "../support/listening_process.h"
 #include "../support/throws_message.h"
 
 #include "data/exception.h"
@@ -27,14 +28,9 @@ public:
                               QStringLiteral("--out"), folder};
         if (statusByte)
             arguments << QStringLiteral("--status-byte");
-        FProcess.start(QStringLiteral(STIKORA_VIRTUAL_PRINTER), arguments);
-        QByteArray out;
-        const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
-        QRegularExpressionMatch match;
-        while (!(match = listening.match(QString::fromUtf8(out))).hasMatch() &&
-               FProcess.waitForReadyRead(20000))
-            out += FProcess.readAllStandardOutput();
-        FPort = match.captured(1).toUShort();
+        FPort = StartListeningProcess(FProcess, QStringLiteral(STIKORA_VIRTUAL_PRINTER), arguments)
+                    .section(QLatin1Char(':'), 1)
+                    .toUShort();
     }
     ~TVirtualPrinter() {
         FProcess.kill();

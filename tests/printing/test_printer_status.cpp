@@ -1,6 +1,7 @@
 // Printer status: the answers of the printers' command manuals mapped to states, the link
 // asking the real virtual printer over TCP in each state, a printer that stays silent,
 // and a print into an empty printer failing instead of vanishing.
+#include "../support/listening_process.h"
 #include "../support/throws_message.h"
 #include "printing/printer_link.h"
 #include "printing/printer_status.h"
@@ -29,16 +30,12 @@ public:
 class TVirtualPrinter {
 public:
     TVirtualPrinter(const QString& folder, const QString& state) : FFolder(folder) {
-        FProcess.start(QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-                       {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"),
-                        folder, QStringLiteral("--state"), state});
-        QByteArray out;
-        const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
-        QRegularExpressionMatch match;
-        while (!(match = listening.match(QString::fromUtf8(out))).hasMatch() &&
-               FProcess.waitForReadyRead(20000))
-            out += FProcess.readAllStandardOutput();
-        FPort = match.captured(1).toUShort();
+        FPort = StartListeningProcess(FProcess, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
+                                      {QStringLiteral("--port"), QStringLiteral("0"),
+                                       QStringLiteral("--out"), folder, QStringLiteral("--state"),
+                                       state})
+                    .section(QLatin1Char(':'), 1)
+                    .toUShort();
     }
     ~TVirtualPrinter() {
         FProcess.kill();

@@ -2,6 +2,8 @@
 
 // stikora-cli and the servers it talks to, run as real processes.
 
+#include "../support/listening_process.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -35,17 +37,4 @@ inline TCliRun RunCliProcess(const QString& program, const QStringList& argument
     run.Out = process.readAllStandardOutput();
     run.Err = process.readAllStandardError();
     return run;
-}
-
-// Starts a server given --port 0 and returns the address it says it listens on, or empty.
-inline QString StartListeningProcess(QProcess& process, const QString& program,
-                                     const QStringList& arguments) {
-    process.start(program, arguments);
-    QByteArray said;
-    const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
-    QRegularExpressionMatch match;
-    while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
-           process.waitForReadyRead(20000))
-        said += process.readAllStandardOutput();
-    return match.captured(1);
 }

@@ -1,5 +1,7 @@
 // stikora-cli as a user runs it: a real process, real files.
 
+#include "cli_process.h"
+
 #include "printing/label_renderer.h"
 #include "printing/printer_languages.h"
 
@@ -13,31 +15,10 @@
 
 namespace {
 
-struct TRun {
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
+using TRun = TCliRun;
 
 TRun RunCli(const QStringList& arguments, const QString& home = QString()) {
-    QProcess process;
-    if (!home.isEmpty()) { // settings and keys of a user of its own
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        process.setProcessEnvironment(environment);
-    }
-    process.start(QStringLiteral(STIKORA_CLI), arguments);
-    TRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return run;
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
-    return run;
+    return RunCliProcess(QStringLiteral(STIKORA_CLI), arguments, home, 60000);
 }
 
 QString Fixture(const char* name) {
@@ -46,14 +27,7 @@ QString Fixture(const char* name) {
 
 // Started with --port 0; the address it listens on, or empty.
 QString StartListening(QProcess& process, const QString& program, const QStringList& arguments) {
-    process.start(program, arguments);
-    QByteArray said;
-    const QRegularExpression listening(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
-    QRegularExpressionMatch match;
-    while (!(match = listening.match(QString::fromUtf8(said))).hasMatch() &&
-           process.waitForReadyRead(20000))
-        said += process.readAllStandardOutput();
-    return match.captured(1);
+    return StartListeningProcess(process, program, arguments);
 }
 
 } // namespace
