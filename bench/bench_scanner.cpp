@@ -14,11 +14,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// Context switches of the calling thread so far: a frame that took long because the
+// scheduler ran something else in between is told apart from one that worked long.
+long ThreadSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw + usage.ru_nvcsw;
+}
 
 const QSize Camera(1280, 720);
 
@@ -112,20 +122,25 @@ void BM_UserInterfaceThreadPerFrame(benchmark::State& state) {
     // No symbol: the window stays open and a decode is running most of the time.
     const QVideoFrame model = FrameOf(CameraPicture(Symbols[10]), QVideoFrameFormat::Format_NV12);
     std::vector<double> times;
-    std::vector<double> starting; // frames that start a decode
+    std::vector<double> starting;           // frames that start a decode
+    std::vector<double> unswitchedStarting; // of those, the ones run without a switch
     int decodes = 0;
     for (auto _ : state) {
         const QVideoFrame frame = Fresh(model);
         if (madeBefore)
             VideoFrameImage(frame);
         const bool wasDecoding = form->ScanInProgress();
+        const long switchesBefore = ThreadSwitches();
         QElapsedTimer clock;
         clock.start();
         source->Feed(frame);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const bool switched = ThreadSwitches() != switchesBefore;
         state.SetIterationTime(ms / 1000);
         if (!wasDecoding && form->ScanInProgress()) {
             starting.push_back(ms);
+            if (!switched)
+                unswitchedStarting.push_back(ms);
             ++decodes;
         } else {
             times.push_back(ms);
@@ -150,6 +165,11 @@ void BM_UserInterfaceThreadPerFrame(benchmark::State& state) {
         state.counters["longest_starting_decode_ms"] = starting.back();
         state.counters["median_starting_decode_ms"] = starting[starting.size() / 2];
     }
+    if (!unswitchedStarting.empty())
+        state.counters["longest_unswitched_starting_decode_ms"] =
+            *std::max_element(unswitchedStarting.begin(), unswitchedStarting.end());
+    state.counters["switched_starting_decodes"] =
+        double(starting.size() - unswitchedStarting.size());
     state.counters["decodes"] = decodes;
     form->done(QDialog::Rejected);
     delete form;

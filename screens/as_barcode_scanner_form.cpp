@@ -24,6 +24,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace {
 
 constexpr int TopHeight = 50;
@@ -35,6 +38,27 @@ constexpr int LineHeight = 2;
 constexpr int LineBelowCentre = 50;
 constexpr int FramesPerDecode = 4;
 constexpr QRgb BottomColor = 0xFF303030;
+
+// Decodes run on one thread of their own that lives as long as the program. Its first
+// task puts it in the batch class where there is one: a batch thread that wakes up does
+// not preempt the thread that woke it, so starting a decode never hands the user-interface
+// thread's time slice to a 10 ms decode mid-frame (on two cores it often did, 3-5 ms late).
+// It still gets its fair share of the processor, so decodes keep up on a busy machine.
+QThreadPool& DecodeThread() {
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setExpiryTimeout(-1);
+        made->start([] {
+#ifdef SCHED_BATCH
+            const sched_param param{};
+            pthread_setschedparam(pthread_self(), SCHED_BATCH, &param);
+#endif
+        });
+        return made;
+    }();
+    return *pool;
+}
 
 // The framing picture: a dark veil with a clear window and white corner marks.
 QImage FramingPicture() {
@@ -95,6 +119,7 @@ TAsBarcodeScannerForm::TAsBarcodeScannerForm(TFrameSource* source,
                                              std::shared_ptr<TSoundPlayer> sound, QWidget* parent)
     : QDialog(parent), FSound(std::move(sound)), FLink(std::make_shared<TDecodeLink>()) {
     FLink->Form = this;
+    DecodeThread(); // started with the first window, not on its first decoding frame
     setObjectName(QStringLiteral("AsBarcodeScannerForm"));
     setWindowTitle(QStringLiteral("BarcodeScanner"));
     setModal(true);
@@ -271,7 +296,7 @@ void TAsBarcodeScannerForm::StartDecode(const QImage& picture, bool fromPicture)
     // decode on this thread.
     FScanBitmap = picture;
     FScanInProgress = true;
-    QThreadPool::globalInstance()->start([link = FLink, bitmap = FScanBitmap, fromPicture] {
+    DecodeThread().start([link = FLink, bitmap = FScanBitmap, fromPicture] {
         const TDecodedBarcode result = DecodeBarcode(bitmap);
         QMutexLocker lock(&link->Lock);
         if (link->Form)
