@@ -1,6 +1,6 @@
 #include "data_set_json.h"
 
-#include "exception.h"
+#include "data/data_set_exception.h"
 #include "field_value.h"
 #include "json_document.h"
 #include "mem_data_set.h"

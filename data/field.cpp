@@ -1,7 +1,7 @@
 #include "field.h"
 
+#include "base/exception.h"
 #include "data_set.h"
-#include "exception.h"
 #include "field_value.h"
 
 #include <limits>

@@ -1,6 +1,6 @@
 #include "field_value.h"
 
-#include "exception.h"
+#include "data/data_set_exception.h"
 
 #include <QDate>
 #include <QDateTime>

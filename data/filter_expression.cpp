@@ -1,6 +1,6 @@
 #include "filter_expression.h"
 
-#include "exception.h"
+#include "data/data_set_exception.h"
 #include "field_value.h"
 
 namespace {

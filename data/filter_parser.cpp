@@ -1,6 +1,6 @@
 #include "filter_parser.h"
 
-#include "exception.h"
+#include "data/data_set_exception.h"
 
 #include <QLocale>
 

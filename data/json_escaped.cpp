@@ -36,3 +36,7 @@ QString JsonEscaped(QStringView text) {
     }
     return out;
 }
+
+QString JsonQuoted(QStringView text) {
+    return QLatin1Char('"') + JsonEscaped(text) + QLatin1Char('"');
+}

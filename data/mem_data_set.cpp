@@ -1,6 +1,6 @@
 #include "mem_data_set.h"
 
-#include "exception.h"
+#include "data/data_set_exception.h"
 #include "field_value.h"
 
 #include <limits>

@@ -1,6 +1,6 @@
 #include "sql_table_data_set.h"
 
-#include "exception.h"
+#include "data/data_set_exception.h"
 #include "field_value.h"
 
 #include <QSqlDatabase>

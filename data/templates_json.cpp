@@ -1,8 +1,9 @@
 #include "templates_json.h"
 
 #include "base64_decoded.h"
+#include "data/data_set_exception.h"
+#include "data_set.h"
 #include "data_set_json.h"
-#include "exception.h"
 #include "field_value.h"
 
 #include <QJsonObject>
@@ -113,4 +114,14 @@ void LoadTemplatesFromJson(TMemDataSet& target, const QByteArray& json) {
     LoadDataSetFromJson(target, json, [](qsizetype index, const QJsonObject& object) {
         TTemplateCheck(index, object).Run();
     });
+}
+
+void AddTemplateFields(TDataSet& table) {
+    table.AddField(QStringLiteral("ID"), TFieldType::ftAutoInc, 0, true);
+    table.AddField(QStringLiteral("Name"), TFieldType::ftWideString, 50);
+    table.AddField(QStringLiteral("Height"), TFieldType::ftFloat);
+    table.AddField(QStringLiteral("Width"), TFieldType::ftFloat);
+    table.AddField(QStringLiteral("FontSize"), TFieldType::ftInteger);
+    table.AddField(QStringLiteral("DataFields"), TFieldType::ftWideMemo);
+    table.AddField(QStringLiteral("Image"), TFieldType::ftBlob);
 }

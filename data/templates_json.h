@@ -2,7 +2,13 @@
 
 #include <QByteArray>
 
+class TDataSet;
 class TMemDataSet;
+
+// The fields of a template record, in the template store's order: ID (auto-increment,
+// required), Name (50 characters), Height, Width, FontSize, DataFields (a memo) and Image
+// (bytes).
+void AddTemplateFields(TDataSet& table);
 
 // Loads templates in the download format, which is also what the template store exports: a
 // JSON array of objects with the members Name, Height, Width, FontSize, DataFields and

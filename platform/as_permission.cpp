@@ -1,6 +1,6 @@
 #include "as_permission.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 TAsPermissions TAsPermissions::FromBits(quint32 bits) {
     constexpr quint32 allMembers = (quint32(1) << AsPermissionCount) - 1;

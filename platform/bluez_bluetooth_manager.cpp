@@ -1,6 +1,6 @@
 #include "bluez_bluetooth_manager.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <QBluetoothAddress>
 #include <QBluetoothLocalDevice>

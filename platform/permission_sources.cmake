@@ -3,4 +3,4 @@ target_sources(stikora_platform PRIVATE
   as_permission.h as_permission.cpp
   permission_service.h permission_names.cpp
   desktop_permission_service.h desktop_permission_service.cpp)
-target_link_libraries(stikora_platform PUBLIC stikora_data)
+target_link_libraries(stikora_platform PUBLIC stikora_base)

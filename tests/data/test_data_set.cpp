@@ -1,6 +1,6 @@
 #include "../support/throws_message.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/mem_data_set.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "../support/throws_message.h"
 
+#include "data/data_set_exception.h"
 #include "data/data_set_json.h"
-#include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "data/templates_json.h"
 

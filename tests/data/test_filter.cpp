@@ -1,4 +1,4 @@
-#include "data/exception.h"
+#include "data/data_set_exception.h"
 #include "data/filter_parser.h"
 #include "data/mem_data_set.h"
 

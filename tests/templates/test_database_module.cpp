@@ -1,8 +1,8 @@
 #include "../support/template_store.h"
 #include "../support/throws_message.h"
 
+#include "data/data_set_exception.h"
 #include "data/data_set_json.h"
-#include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "platform/fixed_folders.h"
 #include "templates/database_module.h"
