@@ -4,10 +4,14 @@
 
 #include <QLocale>
 
-QByteArray TJsonText::String(const QString& text) {
-    // Escaped as text first and encoded once, so surrogate pairs stay whole.
-    return (QLatin1Char('"') + JsonEscaped(text) + QLatin1Char('"')).toUtf8();
+namespace {
+
+// Quoted as text first and encoded once, so surrogate pairs stay whole.
+QByteArray String(const QString& text) {
+    return JsonQuoted(text).toUtf8();
 }
+
+} // namespace
 
 QByteArray TJsonText::Number(double value) {
     return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);

@@ -14,7 +14,6 @@ public:
     static QByteArray Items(const QList<TItemRecord>& items);
     static QByteArray Templates(const QList<TTemplateRecord>& templates);
 
-    static QByteArray String(const QString& text);
     // Shortest text that reads back as the same double.
     static QByteArray Number(double value);
 };
