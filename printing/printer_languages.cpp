@@ -112,6 +112,7 @@ QByteArray TsplSizeLine(qint64 rows, qint64 bytesPerRow, bool doubleLabel) {
 QByteArray TsplDirectionLine(quint8 direction) {
     static const char* const directions[] = {nullptr, "DIRECTION 0,0", "DIRECTION 1,0",
                                              "DIRECTION 0,1", "DIRECTION 1,1"};
+    static_assert(std::size(directions) == MaxPrintDirection + 1);
     if (direction < std::size(directions) && directions[direction])
         return QByteArray(directions[direction]);
     return {};

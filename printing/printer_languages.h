@@ -3,6 +3,13 @@
 #include <QByteArray>
 #include <QImage>
 
+// The printer command languages, numbered as the setting "Command Type" stores them.
+enum class TPrinterLanguage : int { plEscPos = 0, plTspl = 1, plCpcl = 2 };
+
+// The print directions TSPL knows: 0 leaves the printer's own (no DIRECTION line), 1 to 4
+// choose one; ESC/POS and CPCL print the same whatever the direction.
+constexpr int MaxPrintDirection = 4;
+
 // Printer byte streams for a label bitmap enlarged to `printWidth` dots (a whole-number
 // scale, Width div bitmap width). Each call reads the bitmap once and returns the whole
 // stream; a bitmap without width throws "Division by zero".
@@ -18,7 +25,8 @@ QByteArray BitmapToTSPL(const QImage& bitmap, quint8 direction, bool doubleLabel
 // millimetres as trunc(n * 0.2645833333); the first number becomes a * 2 + 5 for a double
 // label.
 QByteArray TsplSizeLine(qint64 rows, qint64 bytesPerRow, bool doubleLabel);
-// The DIRECTION line for `direction` 1..4, without its line end; empty for any other.
+// The DIRECTION line for `direction` 1..MaxPrintDirection, without its line end; empty for
+// any other.
 QByteArray TsplDirectionLine(quint8 direction);
 
 // CPCL: the "!" header, CG, FORM, PRINT.

@@ -4,9 +4,12 @@
 #include "backoffice_exception.h"
 #include "backoffice_server.h"
 
-#include <QCommandLineParser>
+#include "option_values.h"
+#include "tool_command_line.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
+#include <limits>
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -14,17 +17,11 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    TToolCommandLine commandLine(QStringLiteral(
         "The reference back-office: item search (GET /GetData), template download "
         "(GET /GetTemplates) and publishing (POST /PutTemplates) over a SQLite file, on "
         "127.0.0.1 only."));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this text."));
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  QStringLiteral("TCP port on 127.0.0.1; 0 picks a free one "
-                                                 "(default 8080)."),
-                                  QStringLiteral("N"), QStringLiteral("8080"));
+    const QCommandLineOption port = PortOption(8080);
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("SQLite file of items and templates, created with "
                                                "demo data when new (default "
@@ -40,66 +37,44 @@ int main(int argc, char* argv[]) {
     const TBackOfficeServer::TOptions defaults;
     const QCommandLineOption idle(
         QStringLiteral("idle-ms"),
-        QStringLiteral("Quiet time after which a connection is closed; 0 never closes it "
-                       "(default %1).")
+        QStringLiteral("Quiet time after which a connection is closed, 0 or more; 0 never "
+                       "closes it (default %1).")
             .arg(defaults.IdleMs),
         QStringLiteral("MS"), QString::number(defaults.IdleMs));
     const QCommandLineOption maxConnections(
         QStringLiteral("max-connections"),
-        QStringLiteral("Connections served at once; further clients wait until one closes "
-                       "(default %1).")
+        QStringLiteral("Connections served at once, 1 or more; further clients wait until one "
+                       "closes (default %1).")
             .arg(defaults.MaxConnections),
         QStringLiteral("N"), QString::number(defaults.MaxConnections));
-    parser.addOptions({help, port, db, user, password, idle, maxConnections});
-
-    if (!parser.parse(app.arguments())) {
-        err << parser.errorText() << "\n" << parser.helpText();
-        return 1;
-    }
-    if (parser.isSet(help)) {
-        out << parser.helpText();
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        err << "Unexpected argument: " << parser.positionalArguments().first() << "\n";
-        return 1;
-    }
-    bool portOk = false;
-    const uint portNumber = parser.value(port).toUInt(&portOk);
-    if (!portOk || portNumber > 65535) {
-        err << "Not a port number: " << parser.value(port) << "\n";
-        return 1;
-    }
-    TBackOfficeServer::TOptions options;
-    bool idleOk = false;
-    options.IdleMs = parser.value(idle).toInt(&idleOk);
-    if (!idleOk || options.IdleMs < 0) {
-        err << "Not a time in milliseconds: " << parser.value(idle) << "\n";
-        return 1;
-    }
-    bool maxOk = false;
-    options.MaxConnections = parser.value(maxConnections).toInt(&maxOk);
-    if (!maxOk || options.MaxConnections < 1) {
-        err << "Not a number of connections: " << parser.value(maxConnections) << "\n";
-        return 1;
-    }
-    if (parser.isSet(user) != parser.isSet(password)) {
-        err << "--user and --password go together\n";
-        return 1;
-    }
-    if (parser.isSet(user)) {
-        options.User = parser.value(user);
-        options.Password = parser.value(password);
-        if (options.User.isEmpty() || options.Password.isEmpty()) {
-            err << "--user and --password must not be empty\n";
-            return 1;
-        }
-    }
+    for (const QCommandLineOption& option : {port, db, user, password, idle, maxConnections})
+        commandLine.AddOption(option);
+    if (const std::optional<int> end = commandLine.Parse(app.arguments()))
+        return *end;
+    const QCommandLineParser& parser = commandLine.Parser();
 
     try {
+        const quint16 portNumber = PortNumber(parser.value(port));
+        TBackOfficeServer::TOptions options;
+        options.IdleMs = Milliseconds(parser.value(idle));
+        if (const std::optional<qint64> most =
+                WholeNumberIn(parser.value(maxConnections), 1, std::numeric_limits<int>::max()))
+            options.MaxConnections = int(*most);
+        else
+            throw TException(QStringLiteral("Not a number of connections: %1")
+                                 .arg(parser.value(maxConnections)));
+        if (parser.isSet(user) != parser.isSet(password))
+            throw TException(QStringLiteral("--user and --password go together"));
+        if (parser.isSet(user)) {
+            options.User = parser.value(user);
+            options.Password = parser.value(password);
+            if (options.User.isEmpty() || options.Password.isEmpty())
+                throw TException(QStringLiteral("--user and --password must not be empty"));
+        }
+
         TBackOfficeServer server(parser.value(db), options);
         options.Password.clear();
-        const quint16 listening = server.Listen(quint16(portNumber));
+        const quint16 listening = server.Listen(portNumber);
         out << "listening on 127.0.0.1:" << listening << Qt::endl;
         if (server.DatabaseWasCreated())
             out << "created " << parser.value(db) << " with the demo items and templates"

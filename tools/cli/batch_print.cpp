@@ -4,6 +4,7 @@
 #include "command.h"
 #include "csv_table.h"
 
+#include "base/file_contents.h"
 #include "data/data_set_json.h"
 #include "data/exception.h"
 #include "data/mem_data_set.h"
@@ -35,7 +36,7 @@ struct TBatchRow {
 };
 
 QList<TBatchRow> CsvRows(const QString& path) {
-    const TCsvTable table = TCsvTable::Parse(ReadFile(path));
+    const TCsvTable table = TCsvTable::Parse(FileContents(path));
     QList<TBatchRow> rows;
     for (const TCsvTable::TRow& row : table.Rows) {
         TBatchRow batchRow;
@@ -155,14 +156,15 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
                 throw TException(QStringLiteral("No template with ID %1").arg(batch.TemplateId));
             FetchBarcodes(*filled, batch.BarcodeService);
             const QImage label = PrintLabelsToPrintBitmap(*filled, settings.PrintDoubleLabel());
-            const TPrinterStreamOptions options = StreamOptions(
-                p, settings.PrinterProfile(), batch.CommandType, settings.PrintDirection(),
-                settings.PrintDoubleLabel(), settings.PrintWidthFor(label.width()));
+            const TPrinterStreamOptions options =
+                StreamOptions(p, settings.PrinterProfile(), batch.Language,
+                              quint8(settings.PrintDirection()), settings.PrintDoubleLabel(),
+                              batch.PrintWidth, settings.PrintWidthFor(label.width()));
             try {
                 if (!connection)
                     connection = batch.Printer.Open(link);
                 connection->Print(label, copies, options);
-                if (batch.CommandType == 0 && !batch.Feed.isEmpty())
+                if (batch.Language == TPrinterLanguage::plEscPos && !batch.Feed.isEmpty())
                     connection->Send(batch.Feed);
             } catch (const TException&) {
                 // A connection that failed is not trusted with the next label.

@@ -11,23 +11,19 @@
 #include <QTextStream>
 #include <cstdio>
 
-TCommand::TCommand(const QString& name, const QString& description) : FName(name) {
-    FParser.setApplicationDescription(description);
-    FParser.addHelpOption();
+TCommand::TCommand(const QString& name, const QString& description)
+    : FName(name), FCommandLine(description) {}
+
+void TCommand::AddPositional(const QString& name, const QString& description,
+                             const QString& syntax) {
+    FCommandLine.AddPositional(name, description, syntax);
 }
 
 bool TCommand::Parse(const QStringList& arguments, int& exitCode) {
-    if (!FParser.parse(QStringList{QStringLiteral("stikora-cli ") + FName} + arguments)) {
-        QTextStream(stderr) << FParser.errorText() << "\n";
-        exitCode = 1;
-        return false;
-    }
-    if (FParser.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << FParser.helpText();
-        exitCode = 0;
-        return false;
-    }
-    return true;
+    const std::optional<int> end =
+        FCommandLine.Parse(QStringList{QStringLiteral("stikora-cli ") + FName} + arguments);
+    exitCode = end.value_or(0);
+    return !end;
 }
 
 QString Required(QCommandLineParser& parser, const QString& option) {
@@ -35,21 +31,6 @@ QString Required(QCommandLineParser& parser, const QString& option) {
     if (value.isEmpty())
         throw TException(QStringLiteral("--%1 is required").arg(option));
     return value;
-}
-
-int ToInt(const QString& text, const QString& option) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok)
-        throw TException(QStringLiteral("--%1: '%2' is not a whole number").arg(option, text));
-    return value;
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TException(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return file.readAll();
 }
 
 void WriteStandardOutput(const QByteArray& bytes) {
@@ -88,15 +69,6 @@ QImage ReadPicture(const QString& path) {
     return picture;
 }
 
-int CommandTypeOf(const QString& language) {
-    const int type =
-        int(QStringList{QStringLiteral("escpos"), QStringLiteral("tspl"), QStringLiteral("cpcl")}
-                .indexOf(language));
-    if (type < 0)
-        throw TException(QStringLiteral("--language must be escpos, tspl or cpcl"));
-    return type;
-}
-
 void AddProfileOptions(QCommandLineParser& p) {
     p.addOption({QStringLiteral("profile"),
                  QStringLiteral("The printer profile: designed (the streams as they always "
@@ -110,15 +82,15 @@ void AddProfileOptions(QCommandLineParser& p) {
 }
 
 TPrinterStreamOptions StreamOptions(QCommandLineParser& p, const QString& settingsProfile,
-                                    int commandType, int direction, bool doubleLabel,
+                                    TPrinterLanguage language, quint8 direction, bool doubleLabel,
+                                    std::optional<qint32> printWidth,
                                     std::optional<qint32> designedPrintWidth) {
     const TPrinterProfile profile = TPrinterProfile::Parse(
         p.isSet(QStringLiteral("profile")) ? p.value(QStringLiteral("profile")) : settingsProfile);
     TPrinterStreamOptions options = TPrinterStreamOptions::ForProfile(
-        profile, commandType, quint8(direction), doubleLabel, designedPrintWidth.value_or(0));
-    if (p.isSet(QStringLiteral("print-width")))
-        options.PrintWidth =
-            ToInt(p.value(QStringLiteral("print-width")), QStringLiteral("print-width"));
+        profile, int(language), direction, doubleLabel, designedPrintWidth.value_or(0));
+    if (printWidth)
+        options.PrintWidth = *printWidth;
     else if (profile.IsDesigned() && !designedPrintWidth)
         throw TException(QStringLiteral("--print-width is required"));
     if (p.isSet(QStringLiteral("compact")))
@@ -154,17 +126,6 @@ int TPrinterTarget::IndexIn(TPrinterLink& link) const {
 }
 
 void TPrinterTarget::PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies,
-                                 int commandType, int direction, bool doubleLabel,
-                                 qint32 printWidth) const {
-    if (FUri.isEmpty())
-        link.PrintBitmap(IndexIn(link), bitmap, copies, quint8(commandType), quint8(direction),
-                         doubleLabel, printWidth);
-    else
-        link.PrintBitmapTo(FUri, bitmap, copies, quint8(commandType), quint8(direction),
-                           doubleLabel, printWidth);
-}
-
-void TPrinterTarget::PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies,
                                  const TPrinterStreamOptions& options) const {
     if (FUri.isEmpty())
         link.PrintBitmap(IndexIn(link), bitmap, copies, options);
@@ -176,9 +137,9 @@ std::unique_ptr<TPrinterConnection> TPrinterTarget::Open(TPrinterLink& link) con
     return FUri.isEmpty() ? link.Open(IndexIn(link)) : link.OpenAt(FUri);
 }
 
-int TPrinterTarget::Status(TPrinterLink& link, int commandType) const {
-    return int(FUri.isEmpty() ? link.PrinterStatus(IndexIn(link), commandType)
-                              : link.PrinterStatusAt(FUri, commandType));
+int TPrinterTarget::Status(TPrinterLink& link, TPrinterLanguage language) const {
+    return int(FUri.isEmpty() ? link.PrinterStatus(IndexIn(link), int(language))
+                              : link.PrinterStatusAt(FUri, int(language)));
 }
 
 void TPrinterTarget::Send(TPrinterLink& link, const QByteArray& data) const {

@@ -2,6 +2,9 @@
 
 // What the commands of stikora-cli share: a parser per command and small readers.
 
+#include "print_options.h"
+#include "tool_command_line.h"
+
 #include <QByteArray>
 #include <QCommandLineParser>
 #include <QString>
@@ -16,22 +19,23 @@ class TPrinterConnection;
 class TPrinterLink;
 struct TPrinterStreamOptions;
 
-// A command's own parser: --help prints its text and ends with 0; a wrong call ends with 1.
+// A command's own command line: --help prints its text and ends with 0; a wrong call ends
+// with 1.
 class TCommand {
 public:
     TCommand(const QString& name, const QString& description);
-    QCommandLineParser& Parser() { return FParser; }
+    QCommandLineParser& Parser() { return FCommandLine.Parser(); }
+    void AddPositional(const QString& name, const QString& description,
+                       const QString& syntax = QString());
     // False when the command should end now with `exitCode`.
     bool Parse(const QStringList& arguments, int& exitCode);
 
 private:
     QString FName;
-    QCommandLineParser FParser;
+    TToolCommandLine FCommandLine;
 };
 
 QString Required(QCommandLineParser& parser, const QString& option);
-int ToInt(const QString& text, const QString& option);
-QByteArray ReadFile(const QString& path);
 void WriteStandardOutput(const QByteArray& bytes);
 
 struct TServiceSettings;
@@ -42,17 +46,15 @@ TServiceSettings ServiceSettings(QCommandLineParser& parser);
 
 // The picture in `path` (PNG, JPEG, BMP, ...); throws with the reader's reason.
 QImage ReadPicture(const QString& path);
-// The printer language of --language: escpos 0, tspl 1, cpcl 2; throws for anything else.
-int CommandTypeOf(const QString& language);
-
 // --profile and --compact: the printer profile (left out: the one of the settings) and
 // compact streams (on in every profile but "designed").
 void AddProfileOptions(QCommandLineParser& parser);
-// The stream options of a print. The print width is --print-width when given, else the
-// profile's; under the designed streams `designedPrintWidth`, and when that is left out
-// --print-width is required.
+// The stream options of a print. The print width is `printWidth` (--print-width) when given,
+// else the profile's; under the designed streams `designedPrintWidth`, and when that is left
+// out --print-width is required.
 TPrinterStreamOptions StreamOptions(QCommandLineParser& parser, const QString& settingsProfile,
-                                    int commandType, int direction, bool doubleLabel,
+                                    TPrinterLanguage language, quint8 direction, bool doubleLabel,
+                                    std::optional<qint32> printWidth,
                                     std::optional<qint32> designedPrintWidth);
 
 // --printer: an index into the paired Bluetooth printers followed by the setting
@@ -62,15 +64,13 @@ void AddPrinterOption(QCommandLineParser& parser);
 class TPrinterTarget {
 public:
     explicit TPrinterTarget(const QString& printer);
-    void PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies, int commandType,
-                     int direction, bool doubleLabel, qint32 printWidth) const;
     void PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies,
                      const TPrinterStreamOptions& options) const;
     void Send(TPrinterLink& link, const QByteArray& data) const;
     // A connection for a batch.
     std::unique_ptr<TPrinterConnection> Open(TPrinterLink& link) const;
     // The printer's state, as PrinterStatus answers it (a TPrinterState).
-    int Status(TPrinterLink& link, int commandType) const;
+    int Status(TPrinterLink& link, TPrinterLanguage language) const;
 
 private:
     int IndexIn(TPrinterLink& link) const;
@@ -93,7 +93,8 @@ struct TBatchPrint {
     qint64 TemplateId;
     int Copies;
     QByteArray Feed; // after each ESC/POS label
-    int CommandType;
+    TPrinterLanguage Language;
+    std::optional<qint32> PrintWidth;
     QString BarcodeService;
 };
 // Prints the batch on one connection, a bar on a terminal, each failing row reported with

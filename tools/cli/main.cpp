@@ -2,8 +2,11 @@
 // standard error with exit status 1.
 
 #include "command.h"
+#include "headless_gui.h"
 #include "labels_file.h"
+#include "option_values.h"
 
+#include "base/file_contents.h"
 #include "data/data_set_json.h"
 #include "data/exception.h"
 #include "data/mem_data_set.h"
@@ -12,14 +15,11 @@
 #include "templates/database_module.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -47,32 +47,24 @@ int Encode(const QStringList& arguments) {
                      QStringLiteral("Writes the printer stream of a label picture (PNG, JPEG, "
                                     "BMP, ...) to standard output."));
     QCommandLineParser& p = command.Parser();
-    p.addOption({QStringLiteral("language"), QStringLiteral("escpos, tspl or cpcl."),
-                 QStringLiteral("language")});
-    p.addOption({QStringLiteral("print-width"),
-                 QStringLiteral("Width of the print in dots; the picture is enlarged by "
-                                "print width div picture width."),
-                 QStringLiteral("dots")});
-    p.addOption({QStringLiteral("direction"),
-                 QStringLiteral("TSPL direction, 0 to 4 (0: printer default)."),
-                 QStringLiteral("n"), QStringLiteral("0")});
-    p.addOption({QStringLiteral("double-label"), QStringLiteral("TSPL label stock two across.")});
+    constexpr TPrintOptions printOptions = TPrintOption::poLanguage | TPrintOption::poPrintWidth |
+                                           TPrintOption::poDirection | TPrintOption::poDoubleLabel;
+    AddPrintOptions(p, printOptions);
     AddProfileOptions(p);
-    p.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("The label picture."));
+    command.AddPositional(QStringLiteral("IMAGE"), QStringLiteral("The label picture."));
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
     if (p.positionalArguments().size() != 1)
         throw TException(QStringLiteral("encode takes one IMAGE"));
 
-    const int commandType = CommandTypeOf(Required(p, QStringLiteral("language")));
-    const int direction = ToInt(p.value(QStringLiteral("direction")), QStringLiteral("direction"));
-    if (direction < 0 || direction > 255)
-        throw TException(QStringLiteral("--direction must be from 0 to 255"));
+    const TPrintChoices choices = ReadPrintOptions(p, printOptions);
+    if (!choices.Language)
+        throw TException(QStringLiteral("--language is required"));
     // Only --profile chooses a profile here: encode reads no settings.
     const TPrinterStreamOptions options =
-        StreamOptions(p, QString(), commandType, direction, p.isSet(QStringLiteral("double-label")),
-                      std::nullopt);
+        StreamOptions(p, QString(), *choices.Language, choices.Direction.value_or(0),
+                      choices.DoubleLabel, choices.PrintWidth, std::nullopt);
     const QImage picture = ReadPicture(p.positionalArguments().first());
     const QByteArray stream = EncodePrinterStream(picture, options);
     WriteStandardOutput(stream);
@@ -107,10 +99,10 @@ int Render(const QStringList& arguments) {
     const QString output = Required(p, QStringLiteral("output"));
     std::unique_ptr<TPrintLabels> labels;
     if (p.isSet(QStringLiteral("db"))) {
-        const qint64 id =
-            ToInt(Required(p, QStringLiteral("template-id")), QStringLiteral("template-id"));
+        Required(p, QStringLiteral("template-id"));
+        const qint64 id = WholeNumberOption(p, QStringLiteral("template-id"));
         TMemDataSet record;
-        LoadDataSetFromJson(record, ReadFile(Required(p, QStringLiteral("record"))));
+        LoadDataSetFromJson(record, FileContents(Required(p, QStringLiteral("record"))));
         if (record.IsEmpty())
             throw TException(QStringLiteral("--record holds no record"));
         TDatabaseModule store(p.value(QStringLiteral("db")), [](const QString& message) {
@@ -121,7 +113,7 @@ int Render(const QStringList& arguments) {
             throw TException(QStringLiteral("No template with ID %1").arg(id));
     } else {
         const QString labelsPath = Required(p, QStringLiteral("labels"));
-        labels = ReadLabelsFile(ReadFile(labelsPath), QFileInfo(labelsPath).absolutePath());
+        labels = ReadLabelsFile(FileContents(labelsPath), QFileInfo(labelsPath).absolutePath());
     }
     const QImage image = p.isSet(QStringLiteral("double")) ? PrintLabelsToDoubleBitmap(*labels)
                                                            : PrintLabelsToBitmap(*labels);
@@ -138,15 +130,15 @@ int Filter(const QStringList& arguments) {
                                     "\"Name LIKE 'Ro%' AND Price > 2\""));
     QCommandLineParser& p = command.Parser();
     p.addOption({QStringLiteral("ignore-case"), QStringLiteral("Compare texts ignoring case.")});
-    p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("JSON array of objects."));
-    p.addPositionalArgument(QStringLiteral("FILTER"), QStringLiteral("The filter text."));
+    command.AddPositional(QStringLiteral("FILE"), QStringLiteral("JSON array of objects."));
+    command.AddPositional(QStringLiteral("FILTER"), QStringLiteral("The filter text."));
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
     if (p.positionalArguments().size() != 2)
         throw TException(QStringLiteral("filter takes FILE and FILTER"));
     TMemDataSet records;
-    LoadDataSetFromJson(records, ReadFile(p.positionalArguments()[0]));
+    LoadDataSetFromJson(records, FileContents(p.positionalArguments()[0]));
     if (p.isSet(QStringLiteral("ignore-case")))
         records.SetFilterOptions(TFilterOption::foCaseInsensitive);
     records.SetFilter(p.positionalArguments()[1]);
@@ -164,16 +156,7 @@ int Filter(const QStringList& arguments) {
 
 int main(int argc, char* argv[]) {
     // Drawing needs a GUI application but never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = QDir::tempPath() + QStringLiteral("/stikora-runtime-") +
-                                QString::number(qulonglong(getuid()));
-        if (QDir().mkpath(runtime) &&
-            QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ExeOwner))
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    }
+    UseOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     if (arguments.isEmpty()) {

@@ -3,6 +3,7 @@
 // made, the label drawn, encoded and printed, and the paper fed.
 
 #include "command.h"
+#include "option_values.h"
 
 #include "data/exception.h"
 #include "platform/bluez_bluetooth_manager.h"
@@ -66,15 +67,12 @@ int Print(const QStringList& arguments) {
     p.addOption({QStringLiteral("record-no"), QStringLiteral("Which found item (1: the first)."),
                  QStringLiteral("k"), QStringLiteral("1")});
     AddPrinterOption(p);
-    p.addOption({QStringLiteral("copies"), QStringLiteral("How many labels."), QStringLiteral("n"),
-                 QStringLiteral("1")});
+    constexpr TPrintOptions printOptions =
+        TPrintOption::poCopies | TPrintOption::poLanguage | TPrintOption::poPrintWidth;
+    AddPrintOptions(p, printOptions);
     p.addOption({QStringLiteral("feed"),
                  QStringLiteral("Paper feed after an ESC/POS job: none, line, form or gap."),
                  QStringLiteral("kind"), QStringLiteral("none")});
-    p.addOption({QStringLiteral("language"), QStringLiteral("escpos, tspl or cpcl."),
-                 QStringLiteral("language")});
-    p.addOption({QStringLiteral("print-width"), QStringLiteral("Width of the print in dots."),
-                 QStringLiteral("dots")});
     p.addOption({QStringLiteral("barcode-service"),
                  QStringLiteral("A barcode-picture service; left out, the setting (empty: made "
                                 "on this device)."),
@@ -87,24 +85,23 @@ int Print(const QStringList& arguments) {
     if (!command.Parse(arguments, exitCode))
         return exitCode;
 
+    const TPrintChoices choices = ReadPrintOptions(p, printOptions);
     TAppSettings& settings = AppSettings();
     settings.Load();
     const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
-    const qint64 templateId =
-        ToInt(Required(p, QStringLiteral("template-id")), QStringLiteral("template-id"));
-    const int recordNo = ToInt(p.value(QStringLiteral("record-no")), QStringLiteral("record-no"));
-    const int copies = ToInt(p.value(QStringLiteral("copies")), QStringLiteral("copies"));
+    Required(p, QStringLiteral("template-id"));
+    const qint64 templateId = WholeNumberOption(p, QStringLiteral("template-id"));
+    const int recordNo = WholeNumberOption(p, QStringLiteral("record-no"));
     const QByteArray feed = EscFeedBytes(FeedType(p.value(QStringLiteral("feed"))));
-    const int commandType = p.isSet(QStringLiteral("language"))
-                                ? CommandTypeOf(p.value(QStringLiteral("language")))
-                                : settings.PrintCommandType();
+    const TPrinterLanguage language = choices.LanguageOr(settings.PrintCommandType());
 
     const QString barcodeService = p.isSet(QStringLiteral("barcode-service"))
                                        ? p.value(QStringLiteral("barcode-service"))
                                        : settings.BarcodeService();
     if (IsBatch(p))
         return PrintBatch(p, settings,
-                          {printer, templateId, copies, feed, commandType, barcodeService});
+                          {printer, templateId, choices.Copies, feed, language, choices.PrintWidth,
+                           barcodeService});
 
     const TServiceSettings service = ServiceSettings(p);
     TRestModule client([service] { return service; });
@@ -124,15 +121,15 @@ int Print(const QStringList& arguments) {
     if (p.isSet(QStringLiteral("preview")) &&
         !label.save(p.value(QStringLiteral("preview")), "PNG"))
         throw TException(QStringLiteral("Cannot write %1").arg(p.value(QStringLiteral("preview"))));
-    const TPrinterStreamOptions options =
-        StreamOptions(p, settings.PrinterProfile(), commandType, settings.PrintDirection(),
-                      settings.PrintDoubleLabel(), settings.PrintWidthFor(label.width()));
+    const TPrinterStreamOptions options = StreamOptions(
+        p, settings.PrinterProfile(), language, quint8(settings.PrintDirection()),
+        settings.PrintDoubleLabel(), choices.PrintWidth, settings.PrintWidthFor(label.width()));
 
     TBluezBluetoothManager bluetooth;
     TPrinterLink link(bluetooth, settings.NetworkPrinters());
-    printer.PrintBitmap(link, label, copies, options);
+    printer.PrintBitmap(link, label, choices.Copies, options);
     // The feed follows an ESC/POS job on a connection of its own.
-    if (commandType == 0 && !feed.isEmpty())
+    if (language == TPrinterLanguage::plEscPos && !feed.isEmpty())
         printer.Send(link, feed);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "command.h"
 
+#include "base/file_contents.h"
 #include "data/exception.h"
 #include "platform/bluez_bluetooth_manager.h"
 #include "printing/printer_link.h"
@@ -16,41 +17,30 @@ int PrintImage(const QStringList& arguments) {
                                     "Options left out are taken from the settings."));
     QCommandLineParser& p = command.Parser();
     AddPrinterOption(p);
-    p.addOption({QStringLiteral("copies"), QStringLiteral("How many labels."), QStringLiteral("n"),
-                 QStringLiteral("1")});
-    p.addOption({QStringLiteral("language"), QStringLiteral("escpos, tspl or cpcl."),
-                 QStringLiteral("language")});
-    p.addOption({QStringLiteral("print-width"), QStringLiteral("Width of the print in dots."),
-                 QStringLiteral("dots")});
-    p.addOption({QStringLiteral("direction"), QStringLiteral("TSPL direction, 0 to 4."),
-                 QStringLiteral("n")});
-    p.addOption({QStringLiteral("double-label"), QStringLiteral("TSPL label stock two across.")});
+    constexpr TPrintOptions printOptions = TPrintOption::poCopies | TPrintOption::poLanguage |
+                                           TPrintOption::poPrintWidth | TPrintOption::poDirection |
+                                           TPrintOption::poDoubleLabel;
+    AddPrintOptions(p, printOptions);
     AddProfileOptions(p);
-    p.addPositionalArgument(QStringLiteral("IMAGE"), QStringLiteral("The label picture."));
+    command.AddPositional(QStringLiteral("IMAGE"), QStringLiteral("The label picture."));
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
     if (p.positionalArguments().size() != 1)
         throw TException(QStringLiteral("print-image takes one IMAGE"));
+    const TPrintChoices choices = ReadPrintOptions(p, printOptions);
     TAppSettings& settings = AppSettings();
     settings.Load();
     const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
     const QImage picture = ReadPicture(p.positionalArguments().first());
-    const int commandType = p.isSet(QStringLiteral("language"))
-                                ? CommandTypeOf(p.value(QStringLiteral("language")))
-                                : settings.PrintCommandType();
-    const int direction =
-        p.isSet(QStringLiteral("direction"))
-            ? ToInt(p.value(QStringLiteral("direction")), QStringLiteral("direction"))
-            : settings.PrintDirection();
-    const bool doubleLabel = p.isSet(QStringLiteral("double-label")) || settings.PrintDoubleLabel();
-    const int copies = ToInt(p.value(QStringLiteral("copies")), QStringLiteral("copies"));
     const TPrinterStreamOptions options =
-        StreamOptions(p, settings.PrinterProfile(), commandType, direction, doubleLabel,
+        StreamOptions(p, settings.PrinterProfile(), choices.LanguageOr(settings.PrintCommandType()),
+                      choices.Direction.value_or(quint8(settings.PrintDirection())),
+                      choices.DoubleLabel || settings.PrintDoubleLabel(), choices.PrintWidth,
                       settings.PrintWidthFor(picture.width()));
     TBluezBluetoothManager bluetooth;
     TPrinterLink link(bluetooth, settings.NetworkPrinters());
-    printer.PrintBitmap(link, picture, copies, options);
+    printer.PrintBitmap(link, picture, choices.Copies, options);
     return 0;
 }
 
@@ -60,7 +50,7 @@ int Send(const QStringList& arguments) {
                                     "captured stream, a paper feed)."));
     QCommandLineParser& p = command.Parser();
     AddPrinterOption(p);
-    p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The bytes to send."));
+    command.AddPositional(QStringLiteral("FILE"), QStringLiteral("The bytes to send."));
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
@@ -69,7 +59,7 @@ int Send(const QStringList& arguments) {
     TAppSettings& settings = AppSettings();
     settings.Load();
     const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
-    const QByteArray data = ReadFile(p.positionalArguments().first());
+    const QByteArray data = FileContents(p.positionalArguments().first());
     TBluezBluetoothManager bluetooth;
     TPrinterLink link(bluetooth, settings.NetworkPrinters());
     printer.Send(link, data);
@@ -80,25 +70,23 @@ int Status(const QStringList& arguments) {
     TCommand command(QStringLiteral("status"),
                      QStringLiteral("Asks a printer how it is and prints one line: ready, paper "
                                     "out, cover open, paper jam or offline (no answer). Exits 0 "
-                                    "only when the printer is ready."));
+                                    "only when the printer is ready. Asks in ESC/POS or TSPL; "
+                                    "CPCL has no status query. Options left out are taken from "
+                                    "the settings."));
     QCommandLineParser& p = command.Parser();
     AddPrinterOption(p);
-    p.addOption({QStringLiteral("language"),
-                 QStringLiteral("escpos or tspl (CPCL has no status query); left out, the "
-                                "settings'."),
-                 QStringLiteral("language")});
+    AddPrintOptions(p, TPrintOption::poLanguage);
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
+    const TPrintChoices choices = ReadPrintOptions(p, TPrintOption::poLanguage);
     TAppSettings& settings = AppSettings();
     settings.Load();
     const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
-    const int commandType = p.isSet(QStringLiteral("language"))
-                                ? CommandTypeOf(p.value(QStringLiteral("language")))
-                                : settings.PrintCommandType();
+    const TPrinterLanguage language = choices.LanguageOr(settings.PrintCommandType());
     TBluezBluetoothManager bluetooth;
     TPrinterLink link(bluetooth, settings.NetworkPrinters());
-    const auto state = TPrinterState(printer.Status(link, commandType));
+    const auto state = TPrinterState(printer.Status(link, language));
     QTextStream(stdout) << PrinterStateText(state) << "\n";
     return state == TPrinterState::psReady ? 0 : 1;
 }

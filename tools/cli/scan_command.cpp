@@ -47,8 +47,8 @@ int Scan(const QStringList& arguments) {
                                     "in the text are written as \\t, \\n, \\r and \\\\. Exit "
                                     "status 1 when a file could not be read."));
     QCommandLineParser& p = command.Parser();
-    p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Pictures to read."),
-                            QStringLiteral("FILE..."));
+    command.AddPositional(QStringLiteral("FILE"), QStringLiteral("Pictures to read."),
+                          QStringLiteral("FILE..."));
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;

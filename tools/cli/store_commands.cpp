@@ -3,6 +3,7 @@
 
 #include "command.h"
 
+#include "base/file_contents.h"
 #include "data/data_set_json.h"
 #include "data/exception.h"
 #include "data/json_escaped.h"
@@ -16,10 +17,6 @@
 
 namespace {
 
-QByteArray JsonString(const QString& text) {
-    return (QLatin1Char('"') + JsonEscaped(text) + QLatin1Char('"')).toUtf8();
-}
-
 // The records as a JSON array of objects, members in field order, values as texts.
 QByteArray RecordsAsJson(TDataSet& records) {
     QByteArray out = "[";
@@ -29,8 +26,8 @@ QByteArray RecordsAsJson(TDataSet& records) {
         firstRecord = false;
         for (int i = 0; i < records.FieldCount(); ++i) {
             const TField& field = records.Fields(i);
-            out += (i ? ", " : "") + JsonString(field.FieldName()) + ": " +
-                   (field.IsNull() ? QByteArray("null") : JsonString(field.AsString()));
+            out += (i ? ", " : "") + JsonQuoted(field.FieldName()).toUtf8() + ": " +
+                   (field.IsNull() ? QByteArray("null") : JsonQuoted(field.AsString()).toUtf8());
         }
         out += "}";
     }
@@ -57,9 +54,9 @@ int Items(const QStringList& arguments) {
     p.addOption({QStringLiteral("param-names"),
                  QStringLiteral("The procedure's search parameters, separated by commas (Search)."),
                  QStringLiteral("names"), QStringLiteral("Search")});
-    p.addPositionalArgument(QStringLiteral("SEARCH"),
-                            QStringLiteral("The search texts, separated by commas, one per "
-                                           "parameter name."));
+    command.AddPositional(QStringLiteral("SEARCH"),
+                          QStringLiteral("The search texts, separated by commas, one per "
+                                         "parameter name."));
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
@@ -86,8 +83,7 @@ int Templates(const QStringList& arguments) {
     p.addOption({QStringLiteral("db"), QStringLiteral("The template store (Stikora.db)."),
                  QStringLiteral("file")});
     AddServiceOptions(p);
-    p.addPositionalArgument(QStringLiteral("ACTION"),
-                            QStringLiteral("export, import, pull or push"));
+    command.AddPositional(QStringLiteral("ACTION"), QStringLiteral("export, import, pull or push"));
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
@@ -100,7 +96,7 @@ int Templates(const QStringList& arguments) {
     }
     if (action == QLatin1String("import") && positional.size() == 2) {
         TMemDataSet incoming;
-        LoadTemplatesFromJson(incoming, ReadFile(positional[1]));
+        LoadTemplatesFromJson(incoming, FileContents(positional[1]));
         store.ClearAndInsertData(incoming);
         return 0;
     }

@@ -2,11 +2,11 @@
 // after another, over a phone-sized window. With --shot DIR it saves a picture of each
 // into DIR and quits; without, each opens when the previous one has been closed.
 #include "gallery_samples.h"
+#include "tool_command_line.h"
 
 #include "dialogs/as_dialog.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
@@ -129,21 +129,21 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("stikora-gallery"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    TToolCommandLine commandLine(
         QStringLiteral("Shows every dialog of the toolkit with sample content."));
-    parser.addHelpOption();
     const QCommandLineOption shot(QStringLiteral("shot"),
                                   QStringLiteral("Save a PNG of each dialog into <dir> and quit."),
                                   QStringLiteral("dir"));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Use the dark look."));
-    const QCommandLineOption size(QStringLiteral("size"),
-                                  QStringLiteral("Window size, e.g. 800x400 (default 400x800)."),
-                                  QStringLiteral("WxH"), QStringLiteral("400x800"));
-    parser.addOption(shot);
-    parser.addOption(dark);
-    parser.addOption(size);
-    parser.process(app);
+    const QCommandLineOption size(
+        QStringLiteral("size"),
+        QStringLiteral("Window size, e.g. 800x400, each at least 200 (default 400x800)."),
+        QStringLiteral("WxH"), QStringLiteral("400x800"));
+    for (const QCommandLineOption& option : {shot, dark, size})
+        commandLine.AddOption(option);
+    if (const std::optional<int> end = commandLine.Parse(QApplication::arguments()))
+        return *end;
+    const QCommandLineParser& parser = commandLine.Parser();
 
     const QString shotDir = parser.value(shot);
     if (!shotDir.isEmpty() && !QDir().mkpath(shotDir)) {

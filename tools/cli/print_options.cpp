@@ -1,0 +1,75 @@
+#include "print_options.h"
+
+#include "option_values.h"
+
+#include "data/exception.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString LanguageName = QStringLiteral("language");
+const QString PrintWidthName = QStringLiteral("print-width");
+const QString DirectionName = QStringLiteral("direction");
+const QString DoubleLabelName = QStringLiteral("double-label");
+const QString CopiesName = QStringLiteral("copies");
+
+// A print width below the picture's width prints an empty label, which is no mistake.
+constexpr int MinPrintWidth = 0;
+constexpr int MinCopies = 1;
+
+// In the order of TPrinterLanguage.
+const QStringList& LanguageWords() {
+    static const QStringList words{QStringLiteral("escpos"), QStringLiteral("tspl"),
+                                   QStringLiteral("cpcl")};
+    return words;
+}
+
+} // namespace
+
+TPrinterLanguage PrinterLanguageNamed(const QString& word) {
+    const qsizetype index = LanguageWords().indexOf(word);
+    if (index < 0)
+        throw TException(QStringLiteral("--language must be escpos, tspl or cpcl"));
+    return TPrinterLanguage(index);
+}
+
+void AddPrintOptions(QCommandLineParser& p, TPrintOptions options) {
+    if (options & TPrintOption::poLanguage)
+        p.addOption({LanguageName, QStringLiteral("The printer language: escpos, tspl or cpcl."),
+                     QStringLiteral("language")});
+    if (options & TPrintOption::poPrintWidth)
+        p.addOption({PrintWidthName,
+                     QStringLiteral("Width of the print in dots, %1; the picture is enlarged by "
+                                    "print width div picture width.")
+                         .arg(WholeNumberRange(MinPrintWidth)),
+                     QStringLiteral("dots")});
+    if (options & TPrintOption::poDirection)
+        p.addOption({DirectionName,
+                     QStringLiteral("TSPL print direction, %1: 0 the printer's own, 1 upside "
+                                    "down, 2 normal, 3 upside down mirror, 4 normal mirror.")
+                         .arg(WholeNumberRange(0, MaxPrintDirection)),
+                     QStringLiteral("n")});
+    if (options & TPrintOption::poDoubleLabel)
+        p.addOption({DoubleLabelName, QStringLiteral("TSPL label stock two across.")});
+    if (options & TPrintOption::poCopies)
+        p.addOption(
+            {CopiesName,
+             QStringLiteral("How many labels, %1 (default 1).").arg(WholeNumberRange(MinCopies)),
+             QStringLiteral("n")});
+}
+
+TPrintChoices ReadPrintOptions(const QCommandLineParser& p, TPrintOptions options) {
+    TPrintChoices choices;
+    if (options & TPrintOption::poLanguage && p.isSet(LanguageName))
+        choices.Language = PrinterLanguageNamed(p.value(LanguageName));
+    if (options & TPrintOption::poPrintWidth && p.isSet(PrintWidthName))
+        choices.PrintWidth = WholeNumberOption(p, PrintWidthName, MinPrintWidth);
+    if (options & TPrintOption::poDirection && p.isSet(DirectionName))
+        choices.Direction = quint8(WholeNumberOption(p, DirectionName, 0, MaxPrintDirection));
+    if (options & TPrintOption::poDoubleLabel)
+        choices.DoubleLabel = p.isSet(DoubleLabelName);
+    if (options & TPrintOption::poCopies && p.isSet(CopiesName))
+        choices.Copies = WholeNumberOption(p, CopiesName, MinCopies);
+    return choices;
+}

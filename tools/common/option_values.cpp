@@ -1,0 +1,60 @@
+#include "option_values.h"
+
+#include "base/exception.h"
+
+std::optional<qint64> WholeNumberIn(QStringView text, qint64 min, qint64 max) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+namespace {
+constexpr int Lowest = std::numeric_limits<int>::min();
+constexpr int Highest = std::numeric_limits<int>::max();
+} // namespace
+
+QString WholeNumberRange(int min, int max) {
+    if (min == Lowest && max == Highest)
+        return QString();
+    if (max == Highest)
+        return QStringLiteral("%1 or more").arg(min);
+    if (min == Lowest)
+        return QStringLiteral("%1 or less").arg(max);
+    return QStringLiteral("%1 to %2").arg(min).arg(max);
+}
+
+int WholeNumberOption(const QCommandLineParser& parser, const QString& name, int min, int max) {
+    const QString text = parser.value(name);
+    if (const std::optional<qint64> value = WholeNumberIn(text, min, max))
+        return int(*value);
+    const QString range = WholeNumberRange(min, max);
+    const bool bounded = min != Lowest && max != Highest;
+    throw TException(
+        QStringLiteral("--%1: '%2' is not a whole number%3")
+            .arg(name, text,
+                 range.isEmpty()
+                     ? QString()
+                     : (bounded ? QStringLiteral(" from ") : QStringLiteral(" of ")) + range));
+}
+
+QCommandLineOption PortOption(quint16 defaultPort) {
+    return QCommandLineOption(QStringLiteral("port"),
+                              QStringLiteral("TCP port to listen on, 0 to 65535; 0 picks a free "
+                                             "one (default %1).")
+                                  .arg(defaultPort),
+                              QStringLiteral("N"), QString::number(defaultPort));
+}
+
+quint16 PortNumber(const QString& text) {
+    if (const std::optional<qint64> port = WholeNumberIn(text, 0, 65535))
+        return quint16(*port);
+    throw TException(QStringLiteral("Not a port number: %1").arg(text));
+}
+
+int Milliseconds(const QString& text) {
+    if (const std::optional<qint64> ms = WholeNumberIn(text, 0, Highest))
+        return int(*ms);
+    throw TException(QStringLiteral("Not a time in milliseconds: %1").arg(text));
+}
