@@ -1,13 +1,18 @@
 #pragma once
 
-// stikora-cli and the servers it talks to, run as real processes.
+// stikora-cli and the servers it talks to, run as real processes, and the files they are
+// given. The test target defines STIKORA_CLI, the program's path.
 
 #include "../support/listening_process.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 struct TCliRun {
     int ExitCode = -1;
@@ -37,4 +42,19 @@ inline TCliRun RunCliProcess(const QString& program, const QStringList& argument
     run.Out = process.readAllStandardOutput();
     run.Err = process.readAllStandardError();
     return run;
+}
+
+// A picture or label model of the printing fixtures.
+inline QString PrintingFixture(const char* name) {
+    return QStringLiteral(STIKORA_TEST_DATA "/printing/") + QLatin1String(name);
+}
+
+// A writable copy, `name` in `dir`, of the template store shipped beside the programs.
+inline QString StoreCopy(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    QFile::copy(QFileInfo(QStringLiteral(STIKORA_CLI)).dir().filePath(QStringLiteral("Stikora.db")),
+                path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
 }

@@ -21,10 +21,6 @@ TRun RunCli(const QStringList& arguments, const QString& home = QString()) {
     return RunCliProcess(QStringLiteral(STIKORA_CLI), arguments, home, 60000);
 }
 
-QString Fixture(const char* name) {
-    return QStringLiteral(STIKORA_TEST_DATA "/printing/") + QLatin1String(name);
-}
-
 // Started with --port 0; the address it listens on, or empty.
 QString StartListening(QProcess& process, const QString& program, const QStringList& arguments) {
     return StartListeningProcess(process, program, arguments);
@@ -57,7 +53,7 @@ private:
 void TestCli::renderReadsEveryMemberOfTheModel() {
     const QString out = FDir.filePath(QStringLiteral("label.png"));
     const TRun run = RunCli({QStringLiteral("render"), QStringLiteral("--labels"),
-                             Fixture("sample_label.json"), QStringLiteral("-o"), out});
+                             PrintingFixture("sample_label.json"), QStringLiteral("-o"), out});
     QCOMPARE(run.ExitCode, 0);
     QVERIFY(run.Out.isEmpty());
 
@@ -79,18 +75,18 @@ void TestCli::renderReadsEveryMemberOfTheModel() {
     add("2.50 EUR / pcs.", 26, TTextAlign::Leading, TFontStyle::fsBold | TFontStyle::fsUnderline);
     TPrintLabel& code = add("342015", 20, TTextAlign::Center, TFontStyle::fsBold);
     code.Barcode = TPrintLabelBarcodeType::Code128;
-    code.BarcodeImage = std::make_shared<QImage>(Fixture("sample_code128.png"));
+    code.BarcodeImage = std::make_shared<QImage>(PrintingFixture("sample_code128.png"));
     TPrintLabel& qr =
         add("https://example.invalid/342015", 20, TTextAlign::Center, TFontStyle::fsBold);
     qr.Barcode = TPrintLabelBarcodeType::QRCode;
-    qr.BarcodeImage = std::make_shared<QImage>(Fixture("sample_qr.png"));
+    qr.BarcodeImage = std::make_shared<QImage>(PrintingFixture("sample_qr.png"));
     const QImage expected = PrintLabelsToBitmap(labels);
     QCOMPARE(QImage(out).convertToFormat(expected.format()), expected);
 
     const QString doubled = FDir.filePath(QStringLiteral("double.png"));
     QCOMPARE(
         RunCli({QStringLiteral("render"), QStringLiteral("--double"), QStringLiteral("--labels"),
-                Fixture("sample_label.json"), QStringLiteral("-o"), doubled})
+                PrintingFixture("sample_label.json"), QStringLiteral("-o"), doubled})
             .ExitCode,
         0);
     QCOMPARE(QImage(doubled).size(), QSize(900, 350));
@@ -111,7 +107,7 @@ void TestCli::encodeWritesTheStream_data() {
 void TestCli::encodeWritesTheStream() {
     QFETCH(QStringList, options);
     QFETCH(int, language);
-    const QString picture = Fixture("sample_qr.png");
+    const QString picture = PrintingFixture("sample_qr.png");
     const TRun run = RunCli(QStringList{QStringLiteral("encode")} + options + QStringList{picture});
     QCOMPARE(run.ExitCode, 0);
     const QImage image(picture);
@@ -123,7 +119,7 @@ void TestCli::encodeWritesTheStream() {
 void TestCli::mistakesEndWithStatusOne_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    const QString picture = Fixture("sample_qr.png");
+    const QString picture = PrintingFixture("sample_qr.png");
     QTest::newRow("no command") << QStringList{} << "Usage:";
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << "Unknown command: frobnicate";
     QTest::newRow("no language") << QStringList{"encode", "--print-width", "10", picture}
@@ -138,7 +134,8 @@ void TestCli::mistakesEndWithStatusOne_data() {
         << QStringList{"encode", "--language", "cpcl", "--print-width", "10", "/nonexistent.png"}
         << "Cannot read /nonexistent.png";
     QTest::newRow("unknown option") << QStringList{"encode", "--colour"} << "colour";
-    QTest::newRow("no output") << QStringList{"render", "--labels", Fixture("sample_label.json")}
+    QTest::newRow("no output") << QStringList{"render", "--labels",
+                                              PrintingFixture("sample_label.json")}
                                << "--output is required";
     QTest::newRow("labels not JSON")
         << QStringList{"render", "--labels", picture, "-o", "/tmp/x.png"} << "Label file: not JSON";
@@ -159,16 +156,6 @@ void TestCli::mistakesEndWithStatusOne() {
     QCOMPARE(run.ExitCode, 1);
     QVERIFY(run.Out.isEmpty());
     QVERIFY2(run.Err.contains(message.toUtf8()), run.Err.constData());
-}
-
-// A copy of the store shipped beside the programs.
-static QString StoreCopy(const QTemporaryDir& dir, const QString& name) {
-    const QString path = dir.filePath(name);
-    QFile::remove(path);
-    QFile::copy(QFileInfo(QStringLiteral(STIKORA_CLI)).dir().filePath(QStringLiteral("Stikora.db")),
-                path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
 }
 
 void TestCli::templatesExportAndImport() {
@@ -373,7 +360,7 @@ void TestCli::printImageAndSendReachThePrinter() {
         RunCli({QStringLiteral("print-image"), QStringLiteral("--printer"), uri,
                 QStringLiteral("--language"), QStringLiteral("cpcl"),
                 QStringLiteral("--print-width"), QStringLiteral("200"), QStringLiteral("--copies"),
-                QStringLiteral("2"), Fixture("sample_qr.png")},
+                QStringLiteral("2"), PrintingFixture("sample_qr.png")},
                home);
     QVERIFY2(print.ExitCode == 0, print.Err.constData());
     const QString feed = FDir.filePath(QStringLiteral("feed.bin"));

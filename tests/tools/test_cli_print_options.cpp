@@ -11,14 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QString Fixture(const char* name) {
-    return QStringLiteral(STIKORA_TEST_DATA "/printing/") + QLatin1String(name);
-}
-
-} // namespace
-
 class TestCliPrintOptions : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -94,12 +86,13 @@ void TestCliPrintOptions::outOfRangeIsRefused() {
     if (command != QLatin1String("encode"))
         arguments << QStringLiteral("--printer") << printer;
     if (command == QLatin1String("print"))
-        arguments << QStringList{"--template-id", "1", "--csv", Fixture("sample_label.json")};
+        arguments << QStringList{"--template-id", "1", "--csv",
+                                 PrintingFixture("sample_label.json")};
     if (command == QLatin1String("encode") && !options.contains(QStringLiteral("--language")))
         arguments << QStringLiteral("--language") << QStringLiteral("tspl");
     if (command == QLatin1String("encode") || command == QLatin1String("print-image"))
         arguments << QStringLiteral("--print-width") << QStringLiteral("300")
-                  << Fixture("sample_qr.png");
+                  << PrintingFixture("sample_qr.png");
     // The option under test comes last, so it wins over the one given above.
     arguments << options;
 
@@ -114,7 +107,7 @@ void TestCliPrintOptions::outOfRangeIsRefused() {
 void TestCliPrintOptions::theEdgesOfTheRangesAreTaken_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("expected");
-    const QImage picture(Fixture("sample_qr.png"));
+    const QImage picture(PrintingFixture("sample_qr.png"));
     QTest::newRow("direction 0") << QStringList{"--direction", "0"}
                                  << BitmapToTSPL(picture, 0, false, 300);
     QTest::newRow("direction 4") << QStringList{"--direction", "4"}
@@ -129,7 +122,7 @@ void TestCliPrintOptions::theEdgesOfTheRangesAreTaken() {
     const TCliRun run =
         RunCliProcess(QStringLiteral(STIKORA_CLI),
                       QStringList{"encode", "--language", "tspl", "--print-width", "300"}
-                          << options << Fixture("sample_qr.png"),
+                          << options << PrintingFixture("sample_qr.png"),
                       FHome.path());
     QCOMPARE(run.Err, QByteArray());
     QCOMPARE(run.ExitCode, 0);

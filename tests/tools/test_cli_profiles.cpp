@@ -21,10 +21,6 @@ TCliRun RunCli(const QStringList& arguments, const QString& home = QString()) {
     return RunCliProcess(QStringLiteral(STIKORA_CLI), arguments, home);
 }
 
-QString Fixture(const char* name) {
-    return QStringLiteral(STIKORA_TEST_DATA "/printing/") + QLatin1String(name);
-}
-
 // The log lines the virtual printer wrote to `out`.
 QList<QJsonObject> Jobs(const QString& out) {
     QFile log(out + QStringLiteral("/jobs.jsonl"));
@@ -34,16 +30,6 @@ QList<QJsonObject> Jobs(const QString& out) {
             if (!line.isEmpty())
                 jobs << QJsonDocument::fromJson(line).object();
     return jobs;
-}
-
-// A copy of the shipped template store.
-QString StoreCopy(const QTemporaryDir& dir, const QString& name) {
-    const QString path = dir.filePath(name);
-    QFile::remove(path);
-    QFile::copy(QFileInfo(QStringLiteral(STIKORA_CLI)).dir().filePath(QStringLiteral("Stikora.db")),
-                path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
 }
 
 // Writes the settings of a user of its own in `home`.
@@ -102,7 +88,7 @@ void TestCliProfiles::encodeWithAProfile() {
     QFETCH(int, language);
     QFETCH(bool, compact);
     QFETCH(QByteArray, start);
-    const QString picture = Fixture("sample_qr.png");
+    const QString picture = PrintingFixture("sample_qr.png");
     const TCliRun run =
         RunCli(QStringList{QStringLiteral("encode")} + options + QStringList{picture});
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
@@ -116,7 +102,7 @@ void TestCliProfiles::encodeWithAProfile() {
 void TestCliProfiles::unknownProfileIsRefused() {
     const TCliRun run = RunCli({QStringLiteral("encode"), QStringLiteral("--language"),
                                 QStringLiteral("tspl"), QStringLiteral("--profile"),
-                                QStringLiteral("label-1x1"), Fixture("sample_qr.png")});
+                                QStringLiteral("label-1x1"), PrintingFixture("sample_qr.png")});
     QCOMPARE(run.ExitCode, 1);
     QVERIFY2(run.Err.contains("No printer profile 'label-1x1'"), run.Err.constData());
     QVERIFY(run.Out.isEmpty());
@@ -144,7 +130,7 @@ void TestCliProfiles::compactPrintsTheSameLabel() {
     const QStringList common{QStringLiteral("print-image"), QStringLiteral("--printer"),
                              QStringLiteral("tcp://") + address, QStringLiteral("--language"),
                              language};
-    const QString picture = Fixture("sample_qr.png");
+    const QString picture = PrintingFixture("sample_qr.png");
     const QStringList designed{QStringLiteral("--print-width"), QStringLiteral("300")};
     for (const QStringList& extra :
          {designed, designed + QStringList{QStringLiteral("--compact")}}) {

@@ -1,9 +1,10 @@
 // stikora-cli scan as a user runs it: a real process reading real picture files.
 
+#include "cli_process.h"
+
 #include "../screens/scanner_frames.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,17 +17,9 @@ struct TRun {
 };
 
 TRun RunScan(const QStringList& files) {
-    QProcess process;
-    process.start(QStringLiteral(STIKORA_CLI), QStringList{QStringLiteral("scan")} + files);
-    TRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return run;
-    }
-    run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromUtf8(process.readAllStandardOutput());
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const TCliRun run = RunCliProcess(
+        QStringLiteral(STIKORA_CLI), QStringList{QStringLiteral("scan")} + files, QString(), 60000);
+    return {run.ExitCode, QString::fromUtf8(run.Out), QString::fromUtf8(run.Err)};
 }
 
 } // namespace
