@@ -17,6 +17,14 @@ TCommand::TCommand(const QString& name, const QString& description)
 void TCommand::AddPositional(const QString& name, const QString& description,
                              const QString& syntax) {
     FCommandLine.AddPositional(name, description, syntax);
+    FPositionalName = name;
+}
+
+QString TCommand::OnePositional() {
+    const QStringList positional = Parser().positionalArguments();
+    if (positional.size() != 1)
+        throw TException(QStringLiteral("%1 takes one %2").arg(FName, FPositionalName));
+    return positional.first();
 }
 
 bool TCommand::Parse(const QStringList& arguments, int& exitCode) {

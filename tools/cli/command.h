@@ -29,10 +29,14 @@ public:
                        const QString& syntax = QString());
     // False when the command should end now with `exitCode`.
     bool Parse(const QStringList& arguments, int& exitCode);
+    // After parsing, for a command of one positional argument: that argument; throws
+    // "<command> takes one <NAME>" for none or more.
+    QString OnePositional();
 
 private:
     QString FName;
     TToolCommandLine FCommandLine;
+    QString FPositionalName;
 };
 
 QString Required(QCommandLineParser& parser, const QString& option);

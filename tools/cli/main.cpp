@@ -55,8 +55,7 @@ int Encode(const QStringList& arguments) {
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
-    if (p.positionalArguments().size() != 1)
-        throw TException(QStringLiteral("encode takes one IMAGE"));
+    const QString picturePath = command.OnePositional();
 
     const TPrintChoices choices = ReadPrintOptions(p, printOptions);
     if (!choices.Language)
@@ -65,7 +64,7 @@ int Encode(const QStringList& arguments) {
     const TPrinterStreamOptions options =
         StreamOptions(p, QString(), *choices.Language, choices.Direction.value_or(0),
                       choices.DoubleLabel, choices.PrintWidth, std::nullopt);
-    const QImage picture = ReadPicture(p.positionalArguments().first());
+    const QImage picture = ReadPicture(picturePath);
     const QByteArray stream = EncodePrinterStream(picture, options);
     WriteStandardOutput(stream);
     return 0;

@@ -26,13 +26,12 @@ int PrintImage(const QStringList& arguments) {
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
-    if (p.positionalArguments().size() != 1)
-        throw TException(QStringLiteral("print-image takes one IMAGE"));
+    const QString picturePath = command.OnePositional();
     const TPrintChoices choices = ReadPrintOptions(p, printOptions);
     TAppSettings& settings = AppSettings();
     settings.Load();
     const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
-    const QImage picture = ReadPicture(p.positionalArguments().first());
+    const QImage picture = ReadPicture(picturePath);
     const TPrinterStreamOptions options =
         StreamOptions(p, settings.PrinterProfile(), choices.LanguageOr(settings.PrintCommandType()),
                       choices.Direction.value_or(quint8(settings.PrintDirection())),
@@ -54,12 +53,11 @@ int Send(const QStringList& arguments) {
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
-    if (p.positionalArguments().size() != 1)
-        throw TException(QStringLiteral("send takes one FILE"));
+    const QString path = command.OnePositional();
     TAppSettings& settings = AppSettings();
     settings.Load();
     const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
-    const QByteArray data = FileContents(p.positionalArguments().first());
+    const QByteArray data = FileContents(path);
     TBluezBluetoothManager bluetooth;
     TPrinterLink link(bluetooth, settings.NetworkPrinters());
     printer.Send(link, data);

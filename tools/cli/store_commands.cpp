@@ -60,13 +60,12 @@ int Items(const QStringList& arguments) {
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
-    if (p.positionalArguments().size() != 1)
-        throw TException(QStringLiteral("items takes one SEARCH"));
+    const QString search = command.OnePositional();
     TServiceSettings settings = ServiceSettings(p);
     settings.StoredProcedureName = p.value(QStringLiteral("proc"));
     settings.StoredProcedureParamName = p.value(QStringLiteral("param-names"));
     TRestModule client([settings] { return settings; });
-    WriteStandardOutput(RecordsAsJson(client.GetData(p.positionalArguments().first())));
+    WriteStandardOutput(RecordsAsJson(client.GetData(search)));
     return 0;
 }
 
