@@ -71,8 +71,8 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("FILE"));
     const QCommandLineOption dotsPerMm(
         QStringLiteral("dots-per-mm"),
-        QStringLiteral("Dots per mm of the labels, for TSPL's SIZE on the label canvas: 8 at 203 "
-                       "dpi, 12 at 300 dpi (default 8)."),
+        QStringLiteral("Dots per mm of the labels, 1 to 48, for TSPL's SIZE on the label canvas: "
+                       "8 at 203 dpi, 12 at 300 dpi (default 8)."),
         QStringLiteral("N"), QStringLiteral("8"));
     const QCommandLineOption state(
         QStringLiteral("state"),
