@@ -3,6 +3,7 @@
 // box's first paint, then closes and destroys it. Reported: the median in ms.
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 #ifdef STIKORA_BENCH_WEB
 #include "dialogs/web/as_menu_web_engine.h"
 #endif

@@ -1,5 +1,8 @@
 #include "dialogs/as_dialog.h"
 
+#include "dialogs/as_dialog_form.h"
+#include "dialogs/as_record_forms.h"
+
 #include "data/exception.h"
 
 #include <QApplication>
@@ -81,18 +84,18 @@ void TAsDialog::InputQuery(const QString& Title, TAsInputParams* aParams, TAsAcc
 void TAsDialog::InputQueryField(TField* aField, TAsAcceptProc OnAccept, const QString& OkButton,
                                 const QString& CancelButton, int ShowAfterMilliseconds) {
     TInternalAsDialogForm* host = CreateHost();
-    host->InputQueryField(aField, std::move(OnAccept),
-                          SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
-                          ShowAfterMilliseconds);
+    ShowFieldForm(*host, aField, std::move(OnAccept),
+                  SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
+                  ShowAfterMilliseconds);
 }
 
 void TAsDialog::InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc OnAccept,
                                const QString& OkButton, const QString& CancelButton,
                                int ShowAfterMilliseconds) {
     TInternalAsDialogForm* host = CreateHost();
-    host->InputQueryData(aDataSet, RecordNo, std::move(OnAccept),
-                         SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
-                         ShowAfterMilliseconds);
+    ShowRecordForm(*host, aDataSet, RecordNo, std::move(OnAccept),
+                   SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
+                   ShowAfterMilliseconds);
 }
 
 void TAsDialog::ShowErrorLater(const std::exception_ptr& error) {

@@ -1,12 +1,20 @@
 #pragma once
 
-#include "dialogs/as_dialog_form.h"
+#include "dialogs/as_dialog_types.h"
+#include "dialogs/as_input_params.h"
+#include "dialogs/as_menu_params.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <exception>
 #include <utility>
+
+class QWidget;
+class TDataSet;
+class TField;
+class TInternalAsDialogForm;
 
 // The dialog toolkit's entry points. Each creates a fresh host, copies the look
 // settings below into it, shows the dialog and returns at once; the outcome reaches

@@ -3,6 +3,7 @@
 
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_images.h"
+#include "dialogs/as_dialog_page.h"
 #include "dialogs/as_message_label.h"
 #include "dialogs/as_rectangle.h"
 #include "dialogs/invert_effect.h"
@@ -27,9 +28,6 @@ using namespace AsDialogMetrics;
 
 namespace {
 constexpr qreal kBoxRadius = 15;
-constexpr QRgb kWhite = 0xFFFFFFFF;
-constexpr QRgb kBlack = 0xFF000000;
-constexpr QRgb kSilver = 0xFFC0C0C0;
 constexpr int kDesignedWidth = 361;
 constexpr int kDesignedHeight = 520;
 
@@ -68,11 +66,6 @@ void SetTextColor(QWidget* widget, QRgb color) {
     palette.setColor(QPalette::Text, QColor::fromRgba(color));
     widget->setPalette(palette);
 }
-
-bool IsListKind(TAsDialogType kind) {
-    return kind == TAsDialogType::dtListView || kind == TAsDialogType::dtListViewData ||
-           kind == TAsDialogType::dtListViewObject || kind == TAsDialogType::dtListViewRowDetail;
-}
 } // namespace
 
 TInternalAsDialogForm::TInternalAsDialogForm(QWidget* window) : QWidget(window), FWindow(window) {
@@ -94,16 +87,7 @@ TInternalAsDialogForm::TInternalAsDialogForm(QWidget* window) : QWidget(window),
 TInternalAsDialogForm::~TInternalAsDialogForm() {
     // Nothing raised while tearing down may escape a destructor.
     try {
-        if (FDialogType == TAsDialogType::dtInputQuery || FDialogType == TAsDialogType::dtMenu)
-            qDeleteAll(sbInputControls->widget()->findChildren<QWidget*>(
-                QString(), Qt::FindDirectChildrenOnly));
-        if (FDialogType == TAsDialogType::dtAdvancedSearch)
-            qDeleteAll(sbAdvancedSearch->widget()->findChildren<QWidget*>(
-                QString(), Qt::FindDirectChildrenOnly));
-        if (FDialogType == TAsDialogType::dtInputQuery && FInputParams && FInputParams->AutoDispose)
-            delete FInputParams;
-        if (FDialogType == TAsDialogType::dtMenu && FMenuParams && FMenuParams->AutoDispose)
-            delete FMenuParams;
+        delete FPage;
     } catch (...) {
     }
 }
@@ -233,17 +217,12 @@ void TInternalAsDialogForm::CreateParts() {
     tmrSelfDestruct = newTimer(QStringLiteral("tmrSelfDestruct"), 500);
     tmrShow = newTimer(QStringLiteral("tmrShow"), 100);
     tmrReposition = newTimer(QStringLiteral("tmrReposition"), 200);
-    tmrSetFocus = newTimer(QStringLiteral("tmrSetFocus"), 200);
-    tmrSearchBox = newTimer(QStringLiteral("tmrSearchBox"), 1000);
     connect(tmrSelfDestruct, &QTimer::timeout, this, &TInternalAsDialogForm::SelfDestruct);
     connect(tmrShow, &QTimer::timeout, this, [this] {
         tmrShow->stop();
         ShowHost();
     });
     connect(tmrReposition, &QTimer::timeout, this, &TInternalAsDialogForm::Reposition);
-    connect(tmrSetFocus, &QTimer::timeout, this, &TInternalAsDialogForm::InitialFocus);
-    connect(tmrSearchBox, &QTimer::timeout, this,
-            &TInternalAsDialogForm::TextChangeNotificationElapsed);
 
     DetailImages = AsDetailImages();
     OtherImages = AsOtherImages();
@@ -261,7 +240,6 @@ void TInternalAsDialogForm::CreateParts() {
     });
 
     // Creation proper.
-    FLastClickedControlIndex = -1;
     FKeyboardY = -1;
     imgAdd->hide();
     imgShare->hide();
@@ -526,12 +504,12 @@ bool TInternalAsDialogForm::HandleKeyRelease(int key) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (FDialogType == TAsDialogType::dtInputQuery && FInputParams)
-            FInputParams->NextFocus();
+        if (FPage)
+            FPage->EnterReleased();
         return true;
     case Qt::Key_Delete:
-        if (FDialogType == TAsDialogType::dtInputQuery)
-            DeleteSelectedListRows();
+        if (FPage)
+            FPage->DeleteReleased();
         return true;
     default:
         return false;
@@ -543,7 +521,7 @@ void TInternalAsDialogForm::CloseFromEvent(TModalResult ModalResult) {
 }
 
 void TInternalAsDialogForm::OkClicked() {
-    if (FDialogType == TAsDialogType::dtInputQuery && !ValidateInputs())
+    if (FPage && !FPage->AcceptsOk())
         return;
     CloseFromEvent(mrOk);
 }
@@ -553,7 +531,7 @@ void TInternalAsDialogForm::CancelClicked() {
 }
 
 void TInternalAsDialogForm::BackgroundClicked() {
-    if (FDialogType == TAsDialogType::dtMenu && !FTransparent)
+    if (FPage && FPage->ClosesOnBackgroundTap() && !FTransparent)
         CloseFromEvent(mrCancel);
     else
         tmrReposition->start();
@@ -562,25 +540,6 @@ void TInternalAsDialogForm::BackgroundClicked() {
 void TInternalAsDialogForm::TitleClicked() {
     if (IsListKind(FDialogType))
         lvData->scrollToTop();
-}
-
-int TInternalAsDialogForm::SelectedListRowTag() const {
-    const QList<QListWidgetItem*> rows = lvData->selectedItems();
-    return rows.isEmpty() ? -1 : rows.first()->data(Qt::UserRole).toInt();
-}
-
-QString TInternalAsDialogForm::SelectedListRowDetail() const {
-    const QList<QListWidgetItem*> rows = lvData->selectedItems();
-    return rows.isEmpty() ? QString() : rows.first()->data(Qt::UserRole + 1).toString();
-}
-
-QRgb TInternalAsDialogForm::PickedColor() const {
-    return bxColor->property("color").value<QColor>().rgba();
-}
-
-QString TInternalAsDialogForm::AdvancedSearchFilterText() const {
-    // The search rows keep the filter text they build on their page.
-    return sbAdvancedSearch->property("filterText").toString();
 }
 
 void TInternalAsDialogForm::CloseDialog(TModalResult ModalResult) {
@@ -594,40 +553,13 @@ void TInternalAsDialogForm::CloseDialog(TModalResult ModalResult) {
     };
     rectMessageBox->hide();
     hide();
-    // A menu the caller keeps may be freed by the caller from here on: let go of it.
-    if (FMenuParams && !FMenuParams->AutoDispose)
-        FMenuParams = nullptr;
+    if (FPage)
+        FPage->Closing();
     if (FCloseDialogProc)
         guarded([&] { FCloseDialogProc(ModalResult); });
-    const bool accepted = ModalResult == mrOk;
-    if (FOnAcceptListView)
-        guarded([&] { FOnAcceptListView(accepted, SelectedListRowTag()); });
     try {
-        // Not guarded: what the file browser's receiver raises goes to our caller once
-        // the box is back.
-        if (FOnAcceptFileBrowser)
-            FOnAcceptFileBrowser(accepted, SelectedListRowDetail());
-        if (FDialogType == TAsDialogType::dtListViewData && FClearFilterOnClose && FDataSet &&
-            FDataSet->Filtered()) {
-            FDataSet->SetFilter(QString());
-            FDataSet->SetFiltered(false);
-        }
-        if (FOnAcceptInputQuery)
-            guarded([&] {
-                if (accepted) {
-                    aniLoadAnimation->show();
-                    WriteBackInputValues();
-                }
-                FOnAcceptInputQuery(accepted);
-            });
-        if (FOnAcceptColorPicker)
-            guarded([&] { FOnAcceptColorPicker(accepted, PickedColor()); });
-        if (FOnAcceptAdvancedSearch)
-            guarded([&] { FOnAcceptAdvancedSearch(accepted, AdvancedSearchFilterText()); });
-        if (FOnAcceptDrawBoard)
-            guarded([&] {
-                FOnAcceptDrawBoard(accepted, accepted ? pbArea->grab().toImage() : QImage());
-            });
+        if (FPage)
+            FPage->Finish(ModalResult == mrOk);
         if (FOnFinish)
             guarded([&] { FOnFinish(); });
     } catch (...) {

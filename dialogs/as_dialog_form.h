@@ -1,8 +1,6 @@
 #pragma once
 
 #include "dialogs/as_dialog_types.h"
-#include "dialogs/as_input_params.h"
-#include "dialogs/as_menu_params.h"
 
 #include <QFont>
 #include <QPixmap>
@@ -21,9 +19,10 @@ class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class TAsDialogPage;
+class TAsInputParams;
+class TAsMenuParams;
 class TAsRectangle;
-class TDataSet;
-class TField;
 
 // The look a dialog hands to the barcode scanner it opens: its style sheet (empty: none),
 // dark-theme flag, theme colour and dark-theme colour.
@@ -40,7 +39,9 @@ using TAsBarcodeScanProc =
 // The dialog host: shows exactly one dialog of the toolkit and destroys itself after it
 // has finished. Created only by the TAsDialog entry points. It is an overlay over the
 // application window (TAsDialog::ApplicationWindow) that dims it and takes all input
-// while shown; without an application window it is a window of its own.
+// while shown; without an application window it is a window of its own. It owns the
+// box (title, button bar, look, place, keys, close order); what a kind shows inside the
+// box is its page (as_dialog_page.h), which the host only shows and closes.
 class TInternalAsDialogForm : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal BoxY READ BoxY WRITE SetBoxY)
@@ -79,7 +80,9 @@ public:
     void SetStyleBook(const QString& styleSheet);
     TAsDialogType DialogType() const { return FDialogType; }
 
-    // The kinds. Each ends by showing the host at once (delay <= 0) or after the delay.
+    // The kinds (as_dialog_form_kinds.cpp; the record forms are in as_record_forms.h).
+    // Each ends by showing the host at once
+    // (delay <= 0) or after the delay.
     void ShowMessage(const QString& Msg, TAsProc OnFinish, const QString& OkButton,
                      int ShowAfterMilliseconds);
     void ShowDialog(const QString& Msg, TAsCloseDialogProc ACloseDialogProc, TAsProc OnFinish,
@@ -90,18 +93,16 @@ public:
                    const QString& OkButton, int ShowAfterMilliseconds);
     void ShowMenu(const QString& Title, TAsMenuParams* MenuParams, TAsProc OnFinish,
                   int ShowAfterMilliseconds);
+    // A list source that cannot be read raises its error; the host, never shown, then
+    // goes away.
     void InputQuery(const QString& Title, TAsInputParams* aParams, TAsAcceptProc OnAccept,
                     TAsProc OnFinish, const QString& OkButton, const QString& CancelButton,
                     int ShowAfterMilliseconds);
-    void InputQueryField(TField* aField, TAsAcceptProc OnAccept, TAsProc OnFinish,
-                         const QString& OkButton, const QString& CancelButton,
-                         int ShowAfterMilliseconds);
-    void InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc OnAccept, TAsProc OnFinish,
-                        const QString& OkButton, const QString& CancelButton,
-                        int ShowAfterMilliseconds);
+    // The page shown; none for a message or a question.
+    TAsDialogPage* Page() const { return FPage; }
 
     void StartSelfDestruction(int AfterMilliseconds);
-    // Hides the host and runs the callbacks in the designed order; see the .cpp.
+    // Hides the host and runs the callbacks in the designed order (as_dialog_form.cpp).
     void CloseDialog(TModalResult ModalResult);
 
     // Platform notifications of the virtual keyboard (top edge in host coordinates).
@@ -109,11 +110,9 @@ public:
     void VirtualKeyboardHidden();
     qreal KeyboardY() const { return FKeyboardY; }
 
-    // OK on an input form: true when every required input is present.
-    bool ValidateInputs();
-
     // The box's height when it was last laid out (restored when the keyboard closes).
     int NaturalHeight() const { return FNaturalHeight; }
+    void SetNaturalHeight(int value) { FNaturalHeight = value; }
     qreal BoxY() const;
     void SetBoxY(qreal value);
 
@@ -125,6 +124,24 @@ public:
     // prompt.
     static inline TAsBarcodeScanProc BarcodeScanner;
 
+    // What the pages build the box with; the places and sizes are in
+    // as_dialog_form_layout.cpp.
+    // Shows `page` alone with the title and the button bar of one or two buttons.
+    void PreparePage(QWidget* page, bool twoButtons);
+    void HideAllPages();
+    // Sizes the box to its message and places it in the window.
+    void LayoutBox();
+    // Centres the box at its height, capped to the window.
+    void CenterBox();
+    // Places the bars, the pages and the indicator inside the box.
+    void ArrangeBox();
+    // Size FontSize (points, when set), family from the style; what every text of the
+    // box uses.
+    QFont FormFont(bool bold = false) const;
+    // CloseDialog for taps and keys: what it lets through is reported, never thrown
+    // into the event loop.
+    void CloseFromEvent(TModalResult ModalResult);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
@@ -133,19 +150,15 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // Look and layout (as_dialog_form.cpp).
+    // Look and lifecycle (as_dialog_form.cpp), place and size (as_dialog_form_layout.cpp).
     void CreateParts();
     void ApplyLook();
-    void LayoutBox();
-    void CenterBox();
     void LayoutSingleButton();
     void LayoutTwoButtons();
-    void ArrangeBox();
     void FitMessage();
     // The box's width in this window: narrower than the window when it stands upright,
     // narrower than the window is high when it lies on its side.
     int BoxWidth() const;
-    void HideAllPages();
     void ShowAfter(int ShowAfterMilliseconds);
     void Reposition();
     void SelfDestruct();
@@ -164,50 +177,11 @@ private:
     void ReturnFocus();
     // Whether Tab may stop at `widget`.
     bool IsTabStop(const QWidget* widget) const;
-    // CloseDialog for taps and keys: what it lets through is reported, never thrown
-    // into the event loop.
-    void CloseFromEvent(TModalResult ModalResult);
-    void PreparePage(QWidget* page, bool twoButtons);
-    QWidget* InputPage() const;
-    // Size FontSize (points, when set), family from the style; what every text of the
-    // box uses.
-    QFont FormFont(bool bold = false) const;
-
-    // Input forms (as_dialog_form_input.cpp).
-    void BuildInputControls();
-    QWidget* CreateInputControl(TAsInputParam& param, int index, QLabel* caption, int& H);
-    void InitialFocus();
-    void FocusEntered(QWidget* control);
-    void StartTextChangeNotification(TAsInputParam* param);
-    void TextChangeNotificationElapsed();
-    void DeleteSelectedListRows();
-    QWidget* FindInputControl(int index) const;
-    void WriteBackInputValues();
-    // Captions and controls at the page width FInputPageWidth; gives their height.
-    int PlaceInputControls();
-    void ConnectInputHandlers(TAsInputParam& param, QWidget* control);
-    void ClearSearchBox(QLineEdit* box);
-    void ScanBarcode(QLineEdit* box);
-    void ClearPicture(int index);
-    // Drops every reference to the parameters, for a list freed before the host.
-    void ForgetInputParams();
-    // Reports focus-in of the input controls to FocusEntered.
-    QObject* FFocusWatcher = nullptr;
-    int FInputPageWidth = 0;
-
-    // Menus (as_dialog_form_menu.cpp).
-    void BuildMenu();
-    TAsButton* NewMenuEntry(const TAsMenuParams& menu, int index, QWidget* page);
-    void MenuEntryClicked(TAsButton* button);
-    void BannerTextClicked();
-    // Hides the menu, runs the caller's steps, closes with the OK result.
-    void RunMenuHandler(const std::function<void()>& steps);
-
-    // Results of the list, colour, search and drawing kinds, read when closing.
-    int SelectedListRowTag() const;
-    QString SelectedListRowDetail() const;
-    QRgb PickedColor() const;
-    QString AdvancedSearchFilterText() const;
+    // Shows `text` on the message page; `textColor` 0: the look's.
+    void ShowText(TAsDialogType kind, const QString& text, const QString& title, bool twoButtons,
+                  TAsProc OnFinish, int ShowAfterMilliseconds, QRgb textColor = 0);
+    // Sets up the title of a kind with a page.
+    void StartKind(TAsDialogType kind, const QString& Title, TAsProc OnFinish);
 
 public:
     // Parts, named as designed (objectName is the same).
@@ -245,8 +219,6 @@ public:
     QTimer* tmrSelfDestruct = nullptr;
     QTimer* tmrShow = nullptr;
     QTimer* tmrReposition = nullptr;
-    QTimer* tmrSetFocus = nullptr;
-    QTimer* tmrSearchBox = nullptr;
     // Icons "Dates", "Lookups", "Numeric", "Texts", "Check", "Open", "File", "Back",
     // "Barcode" (48 x 48), and "Ok", "cancel", "rubber".
     QList<QPixmap> DetailImages;
@@ -255,23 +227,12 @@ public:
 private:
     QPointer<QWidget> FWindow;
     QPointer<QWidget> FLastFocus;
-    int FLastClickedControlIndex = -1;
-    QPointer<QLineEdit> FLastSearchBox;
     qreal FKeyboardY = -1;
     TAsDialogType FDialogType = TAsDialogType::dtMessage;
     TAsProc FOnFinish;
     TAsCloseDialogProc FCloseDialogProc;
-    TAsInputParams* FInputParams = nullptr;
-    TAsMenuParams* FMenuParams = nullptr;
-    QPointer<TDataSet> FDataSet;
-    TAsInputParam* FFocusedParam = nullptr;
-    QString FSearchFilter;
-    TAsAcceptProc FOnAcceptInputQuery;
-    TAsAcceptIndexProc FOnAcceptListView;
-    TAsAcceptTextProc FOnAcceptFileBrowser;
-    TAsAcceptColorProc FOnAcceptColorPicker;
-    TAsAcceptTextProc FOnAcceptAdvancedSearch;
-    TAsAcceptBitmapProc FOnAcceptDrawBoard;
+    // Owned; deleted before the parts it built on.
+    TAsDialogPage* FPage = nullptr;
     QRgb FColor = 0xFFFFFFFF;
     TAsDialogStyle FDialogStyle = TAsDialogStyle::dsStroke;
     bool FFullScreen = false;
@@ -282,11 +243,5 @@ private:
     QRgb FDarkThemeColor = 0x00000000;
     QPixmap FBackground;
     bool FTransparent = false;
-    TAsInputParam* FCurrentParam = nullptr;
     int FNaturalHeight = 0;
-    // Set by the data-bound list when it filters its record set with an advanced
-    // search: closing then drops that filter.
-    bool FClearFilterOnClose = false;
-    // Owned by the record-form generators while their form is shown.
-    std::shared_ptr<void> FGeneratorContext;
 };

@@ -1,6 +1,7 @@
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_dialog_form_metrics.h"
 
+#include "dialogs/as_dialog_page.h"
 #include "dialogs/as_rectangle.h"
 
 #include <QApplication>
@@ -152,7 +153,6 @@ void TInternalAsDialogForm::LayoutTwoButtons() {
     btnCancel->setGeometry(5, y, barWidth / 2 - 10, kButtonHeight);
     btnOK->setGeometry(btnCancel->x() + btnCancel->width() + 10, y, barWidth / 2 - 10,
                        kButtonHeight);
-    FCurrentParam = nullptr;
 }
 
 void TInternalAsDialogForm::HideAllPages() {
@@ -177,9 +177,6 @@ void TInternalAsDialogForm::PreparePage(QWidget* page, bool twoButtons) {
         LayoutSingleButton();
 }
 
-QWidget* TInternalAsDialogForm::InputPage() const {
-    return sbInputControls->widget();
-}
 void TInternalAsDialogForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     rectBackground->setGeometry(rect());
@@ -198,6 +195,8 @@ void TInternalAsDialogForm::resizeEvent(QResizeEvent* event) {
         LayoutSingleButton();
     else
         LayoutTwoButtons();
+    if (FPage)
+        FPage->WindowResized();
     tmrReposition->start();
 }
 
@@ -239,11 +238,7 @@ void TInternalAsDialogForm::Reposition() {
             }
             stop = FKeyboardY - rectMessageBox->height() + 45;
         }
-        QScrollArea* page = nullptr;
-        if (FDialogType == TAsDialogType::dtInputQuery)
-            page = sbInputControls;
-        else if (FDialogType == TAsDialogType::dtAdvancedSearch)
-            page = sbAdvancedSearch;
+        QScrollArea* page = FPage ? FPage->KeyboardPage() : nullptr;
         QWidget* focused = QApplication::focusWidget();
         if (page && focused && page->widget()->isAncestorOf(focused) &&
             !page->widget()
@@ -263,9 +258,7 @@ void TInternalAsDialogForm::Reposition() {
             rectMessageBox->resize(rectMessageBox->width(), height());
         } else {
             int boxHeight = FNaturalHeight;
-            if (FDialogType == TAsDialogType::dtListView ||
-                FDialogType == TAsDialogType::dtListViewData ||
-                FDialogType == TAsDialogType::dtListViewRowDetail)
+            if (IsListKind(FDialogType))
                 boxHeight = height() - 100;
             rectMessageBox->resize(rectMessageBox->width(), boxHeight);
             stop = half - boxHeight / 2;

@@ -12,3 +12,8 @@ QString ErrorMessage(const std::exception& error) {
         return own->Message();
     return QString::fromUtf8(error.what());
 }
+
+bool IsListKind(TAsDialogType kind) {
+    return kind == TAsDialogType::dtListView || kind == TAsDialogType::dtListViewData ||
+           kind == TAsDialogType::dtListViewObject || kind == TAsDialogType::dtListViewRowDetail;
+}

@@ -26,6 +26,10 @@ enum class TAsDialogType {
     dtDrawBoard,
 };
 
+// The kinds that show the list page (lvData): a tap on the title scrolls it to the top,
+// and the box keeps the window's height less a margin.
+bool IsListKind(TAsDialogType kind);
+
 enum class TAsDialogStyle { dsStroke, dsSolid, dsMix };
 
 using TModalResult = int;

@@ -16,36 +16,6 @@
 #include <QPlainTextEdit>
 #include <QTemporaryFile>
 
-bool IsCompoundInput(TAsInputParamType type) {
-    using enum TAsInputParamType;
-    return type == ipDoubleFloat || type == ipDoubleInteger || type == ipDoubleText ||
-           type == ipFloatAndDate;
-}
-
-bool HasNumberInput(TAsInputParamType type) {
-    using enum TAsInputParamType;
-    return type == ipInteger || type == ipFloat || type == ipDoubleFloat ||
-           type == ipDoubleInteger || type == ipFloatAndDate;
-}
-
-bool TracksInputFocus(TAsInputParamType type) {
-    using enum TAsInputParamType;
-    switch (type) {
-    case ipText:
-    case ipSearchBox:
-    case ipPassword:
-    case ipInteger:
-    case ipFloat:
-    case ipDoubleFloat:
-    case ipDoubleInteger:
-    case ipDoubleText:
-    case ipFloatAndDate:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString InputCaptionText(const QString& name) {
     QString caption;
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -201,19 +171,30 @@ template <typename Visit> void ForEachSourceRecord(TDataSet& source, Visit visit
 
 } // namespace
 
-void FillComboEntries(QComboBox* combo, const TAsInputParam& param) {
+namespace {
+
+// Visits every entry of the parameter's list source as its display text and key; false
+// when the parameter has no list source.
+template <typename Visit> bool ForEachSourceEntry(const TAsInputParam& param, Visit visit) {
     const TAsInputListSource& listSource = *param.ListSource;
-    if (listSource.Source) {
-        TDataSet& source = *listSource.Source;
-        const QString displayField = listSource.DisplayField.toString();
-        const QString keyField = listSource.KeyField.toString();
-        ForEachSourceRecord(source, [&] {
-            combo->addItem(source.FieldByName(displayField).AsString(),
-                           source.FieldByName(keyField).AsString());
-        });
+    if (!listSource.Source)
+        return false;
+    TDataSet& source = *listSource.Source;
+    const QString displayField = listSource.DisplayField.toString();
+    const QString keyField = listSource.KeyField.toString();
+    ForEachSourceRecord(source, [&] {
+        visit(source.FieldByName(displayField).AsString(), source.FieldByName(keyField).AsString());
+    });
+    return true;
+}
+
+} // namespace
+
+void FillComboEntries(QComboBox* combo, const TAsInputParam& param) {
+    if (ForEachSourceEntry(
+            param, [combo](const QString& text, const QString& key) { combo->addItem(text, key); }))
         return;
-    }
-    const bool keyed = param.TagValue() == 1;
+    const bool keyed = param.TagOn();
     for (const QString& line : param.Items) {
         if (!keyed) {
             combo->addItem(line, line);
@@ -233,17 +214,8 @@ void FillListRows(QListWidget* list, const TAsInputParam& param) {
         row->setData(kInputKeyRole, key);
         row->setSizeHint(QSize(0, 48));
     };
-    const TAsInputListSource& listSource = *param.ListSource;
-    if (listSource.Source) {
-        TDataSet& source = *listSource.Source;
-        const QString displayField = listSource.DisplayField.toString();
-        const QString keyField = listSource.KeyField.toString();
-        ForEachSourceRecord(source, [&] {
-            addRow(source.FieldByName(displayField).AsString(),
-                   source.FieldByName(keyField).AsString());
-        });
+    if (ForEachSourceEntry(param, addRow))
         return;
-    }
     for (const QString& line : param.Items)
         addRow(line, QVariant());
 }

@@ -17,13 +17,6 @@ class QWidget;
 
 // Helpers of the input form's controls, shared by building, validation and write-back.
 
-// Kinds with two fields side by side on a panel.
-bool IsCompoundInput(TAsInputParamType type);
-// Kinds with number boxes, which refuse a number out of their range.
-bool HasNumberInput(TAsInputParamType type);
-// Kinds whose controls report the focus to the form (the entry handler).
-bool TracksInputFocus(TAsInputParamType type);
-
 // Runs caller code reached from the event loop; what it raises is dropped.
 template <typename Call> void CallGuarded(Call call) {
     try {
@@ -34,7 +27,6 @@ template <typename Call> void CallGuarded(Call call) {
 
 // Role of a list row's key (its "ID" data) and of a combo entry's key.
 constexpr int kInputKeyRole = Qt::UserRole;
-constexpr QRgb kInputSilver = 0xFFC0C0C0;
 
 // A form opens with every initial text selected, so that typing replaces it; the
 // selection is drawn only in the box that has the focus, or a column of highlighted

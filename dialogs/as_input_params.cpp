@@ -3,8 +3,7 @@
 #include "data/exception.h"
 #include "data/field_value.h"
 #include "dialogs/as_dialog_form.h"
-
-#include <QPlainTextEdit>
+#include "dialogs/as_input_kinds.h"
 
 #include <algorithm>
 
@@ -77,38 +76,10 @@ QList<TAsInputParam*> TAsInputParams::SelectedCheckBoxes() const {
     return result;
 }
 
-namespace {
-
-bool IsTextLike(TAsInputParamType type) {
-    switch (type) {
-    case TAsInputParamType::ipText:
-    case TAsInputParamType::ipSearchBox:
-    case TAsInputParamType::ipFloat:
-    case TAsInputParamType::ipDoubleFloat:
-    case TAsInputParamType::ipDoubleText:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// For a panel with two named fields: the other field when the first one holds the
-// focus, else the first one; none when the panel has no such fields.
-QWidget* PanelFieldToFocus(const TAsInputParam& target, const QString& prefix) {
-    auto* first = target.Control->findChild<QWidget*>(prefix + target.Name);
-    if (!first)
-        return nullptr;
-    if (first == target.SubControl)
-        return target.Control->findChild<QWidget*>(prefix + target.Name2);
-    return first;
-}
-
-} // namespace
-
 void TAsInputParams::NextFocus() {
     std::vector<TAsInputParam*> candidates;
     for (const auto& item : FItems)
-        if (IsTextLike(item->ParamType))
+        if (InputKind(item->ParamType).EnterStop)
             candidates.push_back(item.get());
     auto focused = std::find_if(candidates.begin(), candidates.end(),
                                 [](const TAsInputParam* p) { return p->IsFocused; });
@@ -118,13 +89,11 @@ void TAsInputParams::NextFocus() {
     TAsInputParam& target = next == candidates.end() ? **focused : **next;
     if (!target.Control)
         return;
-    QWidget* toFocus = PanelFieldToFocus(target, QStringLiteral("txt"));
-    if (!toFocus)
-        toFocus = PanelFieldToFocus(target, QStringLiteral("edt"));
-    if (!toFocus && target.ParamType == TAsInputParamType::ipText)
-        toFocus = target.Control->findChild<QPlainTextEdit*>();
-    if (!toFocus)
-        toFocus = target.Control;
+    // On a panel with two fields: the other field when the first one holds the focus.
+    QWidget* toFocus = InputFocusTarget(target, target.Control);
+    if (const auto [first, second] = TwinFields(target.Control);
+        first && first == target.SubControl)
+        toFocus = second;
     toFocus->setFocus(Qt::OtherFocusReason);
 }
 

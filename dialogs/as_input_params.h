@@ -68,6 +68,15 @@ public:
     TFillMethod FillMethod;
 };
 
+// The range of a number input that no caller has narrowed.
+constexpr qint32 kInputNoMinimum = -999999999;
+constexpr qint32 kInputNoMaximum = 999999999;
+// What Tag switches on, by kind. On (1): a combo box's or list's entries are "key|text"
+// and its value is the key; a search box has a barcode button; a picture has no Load
+// button. Off (-1): a picture has no tools. Any other tag: none of these.
+constexpr int kInputTagOn = 1;
+constexpr int kInputTagOff = -1;
+
 // One input of a parameter-driven form. Plain data: the form reads it when it is built
 // and writes the entered values back when it is accepted.
 class TAsInputParam {
@@ -92,8 +101,8 @@ public:
     std::unique_ptr<TAsInputListSource> ListSource;
     std::unique_ptr<TAsControlFillParam> FillControl;
     bool AutoSelectText = true;
-    qint32 Max = 999999999;
-    qint32 Min = -999999999;
+    qint32 Max = kInputNoMaximum;
+    qint32 Min = kInputNoMinimum;
     qint32 Height = 180;
     TAsProc OnClick;
     TAsSenderProc OnClickWithSender;
@@ -107,6 +116,10 @@ public:
 
     // Tag compared as an integer (0 when it is not a number).
     int TagValue() const;
+    bool TagOn() const { return TagValue() == kInputTagOn; }
+    bool TagOff() const { return TagValue() == kInputTagOff; }
+    // A combo box whose minimum no caller has set offers the list picker.
+    bool ShowsListPicker() const { return Min == kInputNoMinimum; }
 };
 
 // The parameters of one input form, in display order; owns them.

@@ -3,6 +3,7 @@
 #include "data/data_set.h"
 #include "data/field.h"
 #include "dialogs/as_dialog_form.h"
+#include "dialogs/as_input_page.h"
 #include "dialogs/as_input_params.h"
 
 #include <QLocale>
@@ -118,7 +119,7 @@ void InputParamFromField(TAsInputParam& param, const TField& field, bool forSing
     param.Validate = field.Required();
     if (field.HasLookup()) {
         param.ParamType = ipComboBox;
-        param.Tag = 1;
+        param.Tag = kInputTagOn;
         FillLookup(param, field, forSingleField);
         return;
     }
@@ -127,10 +128,9 @@ void InputParamFromField(TAsInputParam& param, const TField& field, bool forSing
         param.ValueBytes = field.AsBytes();
 }
 
-void TInternalAsDialogForm::InputQueryField(TField* aField, TAsAcceptProc OnAccept,
-                                            TAsProc OnFinish, const QString& OkButton,
-                                            const QString& CancelButton,
-                                            int ShowAfterMilliseconds) {
+void ShowFieldForm(TInternalAsDialogForm& host, TField* aField, TAsAcceptProc OnAccept,
+                   TAsProc OnFinish, const QString& OkButton, const QString& CancelButton,
+                   int ShowAfterMilliseconds) {
     auto context = std::make_shared<TFieldFormContext>();
     context->DataSet = &aField->DataSet();
     context->Field = aField;
@@ -140,11 +140,11 @@ void TInternalAsDialogForm::InputQueryField(TField* aField, TAsAcceptProc OnAcce
     try {
         InputParamFromField(context->Params->Add(), *aField, true);
     } catch (...) {
-        deleteLater();
+        host.deleteLater();
         throw;
     }
-    QPointer<TInternalAsDialogForm> self(this);
-    InputQuery(
+    QPointer<TInternalAsDialogForm> self(&host);
+    host.InputQuery(
         aField->DisplayLabel(), context->Params.get(),
         [context](bool accepted) {
             if (accepted && context->DataSet && IsEditing(*context->DataSet))
@@ -154,7 +154,8 @@ void TInternalAsDialogForm::InputQueryField(TField* aField, TAsAcceptProc OnAcce
         },
         [context, self] {
             if (self)
-                self->ForgetInputParams();
+                if (auto* page = qobject_cast<TAsInputPage*>(self->Page()))
+                    page->ForgetParams();
             context->Params.reset();
             if (context->OnFinish)
                 context->OnFinish();
@@ -162,9 +163,9 @@ void TInternalAsDialogForm::InputQueryField(TField* aField, TAsAcceptProc OnAcce
         OkButton, CancelButton, ShowAfterMilliseconds);
 }
 
-void TInternalAsDialogForm::InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc OnAccept,
-                                           TAsProc OnFinish, const QString& OkButton,
-                                           const QString& CancelButton, int ShowAfterMilliseconds) {
+void ShowRecordForm(TInternalAsDialogForm& host, TDataSet* aDataSet, int RecordNo,
+                    TAsAcceptProc OnAccept, TAsProc OnFinish, const QString& OkButton,
+                    const QString& CancelButton, int ShowAfterMilliseconds) {
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
     QString title;
@@ -201,12 +202,12 @@ void TInternalAsDialogForm::InputQueryData(TDataSet* aDataSet, int RecordNo, TAs
     } catch (...) {
         abandonEdit();
         delete params;
-        deleteLater();
+        host.deleteLater();
         throw;
     }
     QPointer<TDataSet> dataSet(aDataSet);
     try {
-        InputQuery(
+        host.InputQuery(
             title, params,
             [dataSet, params, OnAccept = std::move(OnAccept)](bool accepted) {
                 if (accepted && dataSet && IsEditing(*dataSet)) {

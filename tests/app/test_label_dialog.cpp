@@ -301,7 +301,7 @@ TAsPictureView* TestLabelDialog::Preview(TInternalAsDialogForm* host) const {
 void TestLabelDialog::Search(TInternalAsDialogForm* host, const QString& text, int index) {
     auto* box = Control<QLineEdit>(host, index);
     QVERIFY(box);
-    QSignalSpy reported(host->tmrSearchBox, &QTimer::timeout);
+    QSignalSpy reported(host->findChild<QTimer*>(QStringLiteral("tmrSearchBox")), &QTimer::timeout);
     box->selectAll();
     QTest::keyClicks(box, text);
     QVERIFY(reported.wait(5000));
@@ -686,10 +686,12 @@ void TestLabelDialog::overlappingSearchesShowTheLatest() {
             [&inserted](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
     // Both searches start before the back-office, served on this thread, can answer either.
     box->setText(QStringLiteral("tulip"));
-    QMetaObject::invokeMethod(host->tmrSearchBox, "timeout", Qt::DirectConnection);
+    QMetaObject::invokeMethod(host->findChild<QTimer*>(QStringLiteral("tmrSearchBox")), "timeout",
+                              Qt::DirectConnection);
     box->setText(QStringLiteral("rose"));
-    QMetaObject::invokeMethod(host->tmrSearchBox, "timeout", Qt::DirectConnection);
-    host->tmrSearchBox->stop();
+    QMetaObject::invokeMethod(host->findChild<QTimer*>(QStringLiteral("tmrSearchBox")), "timeout",
+                              Qt::DirectConnection);
+    host->findChild<QTimer*>(QStringLiteral("tmrSearchBox"))->stop();
     const std::unique_ptr<TMemDataSet> roses = Found(QStringLiteral("rose"));
     QTRY_COMPARE(Items(host)->count(), roses->RecordCount());
     QTRY_VERIFY(!Preview(host)->Picture().isNull());

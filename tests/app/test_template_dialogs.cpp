@@ -168,14 +168,15 @@ void TestTemplateDialogs::Apply(TInternalAsDialogForm* host, const QStringList& 
         QListWidgetItem* row = list->item(value.toInt());
         QVERIFY(row);
         // The change of the font size box that the selection makes is reported too.
-        QSignalSpy reported(host->tmrSearchBox, &QTimer::timeout);
+        QSignalSpy reported(host->findChild<QTimer*>(QStringLiteral("tmrSearchBox")),
+                            &QTimer::timeout);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
         QVERIFY(reported.wait());
         return;
     }
     auto* box = Input<QLineEdit>(host, index);
     QVERIFY2(box, qPrintable(step));
-    QSignalSpy reported(host->tmrSearchBox, &QTimer::timeout);
+    QSignalSpy reported(host->findChild<QTimer*>(QStringLiteral("tmrSearchBox")), &QTimer::timeout);
     box->selectAll();
     QTest::keyClicks(box, value);
     QVERIFY(reported.wait());

@@ -3,6 +3,7 @@
 #include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 #include "dialogs/as_rectangle.h"
 
 #include <QApplication>

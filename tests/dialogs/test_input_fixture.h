@@ -4,6 +4,7 @@
 // host over it, its controls by name, and the OK button pressed as a person would.
 
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 #include "dialogs/as_rectangle.h"
 
 #include <QApplication>

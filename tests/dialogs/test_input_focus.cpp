@@ -88,7 +88,9 @@ void TestInputFocus::FirstFocusWaitsForADelayedForm() {
         QStringLiteral("Cancel"), 300);
     TInternalAsDialogForm* host = F.Host();
     QVERIFY(!host->isVisible());
-    QVERIFY(!host->tmrSetFocus->isActive());
+    auto* focusTimer = host->findChild<QTimer*>(QStringLiteral("tmrSetFocus"));
+    QVERIFY(focusTimer);
+    QVERIFY(!focusTimer->isActive());
     QTRY_VERIFY(host->isVisible());
     QTRY_COMPARE(Focused(), F.Control(QStringLiteral("ctlQLineEdit0")));
 }
@@ -187,7 +189,8 @@ void TestInputFocus::TypingIsReportedOnceASecondAfterItStarts() {
     F.Open();
     QWidget* box = F.Control(field);
     QVERIFY(box);
-    auto* timer = F.Host()->tmrSearchBox;
+    auto* timer = F.Host()->findChild<QTimer*>(QStringLiteral("tmrSearchBox"));
+    QVERIFY(timer);
     const QString typed = kind == int(ipInteger) ? QStringLiteral("12") : QStringLiteral("ab");
     QElapsedTimer clock;
     clock.start();

@@ -3,6 +3,7 @@
 #include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 #include "dialogs/controls/as_color_button.h"
 #include "dialogs/controls/as_number_edit.h"
 #include "dialogs/controls/as_picture_view.h"

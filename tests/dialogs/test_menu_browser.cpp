@@ -1,4 +1,5 @@
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 #include "dialogs/as_rectangle.h"
 #include "dialogs/web/as_menu_web_engine.h"
 

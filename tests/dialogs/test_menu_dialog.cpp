@@ -1,5 +1,6 @@
 #include "data/exception.h"
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 #include "dialogs/as_rectangle.h"
 
 #include <QBarCategoryAxis>

@@ -3,6 +3,7 @@
 #include "../background/loopback_http_server.h"
 #include "background/download_progress_form.h"
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 #include "dialogs/controls/as_button.h"
 #include "platform/fixed_folders.h"
 #include "settings/app_settings.h"

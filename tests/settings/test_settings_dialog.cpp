@@ -1,6 +1,7 @@
 // The settings dialog as a person uses it: what it opens with, the switch that locks
 // the multiplier, and what Save and Cancel leave in the settings file.
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 #include "dialogs/controls/as_switch.h"
 #include "platform/fixed_folders.h"
 #include "settings/app_settings.h"

@@ -3,6 +3,7 @@
 #include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 #include "platform/fixed_folders.h"
 #include "settings/app_settings.h"
 #include "settings/device_utilities.h"

@@ -5,6 +5,7 @@
 #include "tool_command_line.h"
 
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_dialog_form.h"
 
 #include <QApplication>
 #include <QDir>

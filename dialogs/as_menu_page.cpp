@@ -1,8 +1,8 @@
+#include "dialogs/as_menu_page.h"
+
+#include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_dialog_form_metrics.h"
-
-#include "data/exception.h"
-#include "dialogs/as_dialog.h"
 #include "dialogs/as_input_controls.h"
 #include "dialogs/as_menu_web_view.h"
 #include "dialogs/as_rectangle.h"
@@ -22,12 +22,11 @@
 using namespace AsDialogMetrics;
 
 namespace {
-constexpr int kEntryHeight = 48;
+constexpr int kEntryHeight = kToolButtonSize;
 constexpr int kEntryStep = kEntryHeight + 4;
 constexpr int kViewHeight = 180;
 constexpr int kBrowserHeight = 170;
 constexpr int kViewBottomMargin = 4;
-constexpr QRgb kWhite = 0xFFFFFFFF;
 // Margins of an entry button inside the stack.
 constexpr int kEntryTop = 1;
 constexpr int kEntryBottom = 2;
@@ -128,34 +127,43 @@ QChartView* NewChart(const TAsChartValues& values, QWidget* page) {
 }
 } // namespace
 
-void TInternalAsDialogForm::ShowMenu(const QString& Title, TAsMenuParams* MenuParams,
-                                     TAsProc OnFinish, int ShowAfterMilliseconds) {
-    FDialogType = TAsDialogType::dtMenu;
-    lblMessage->clear();
-    lblTitle->setText(Title);
-    FMenuParams = MenuParams;
-    FOnFinish = std::move(OnFinish);
-    ApplyLook();
-    BuildMenu();
-    ShowAfter(ShowAfterMilliseconds);
+TAsMenuPage::TAsMenuPage(TInternalAsDialogForm& host, TAsMenuParams* menu)
+    : TAsDialogPage(&host), FHost(host), FMenu(menu) {
+    setObjectName(QStringLiteral("MenuPage"));
 }
 
-void TInternalAsDialogForm::BuildMenu() {
-    rectTitle->resize(rectTitle->width(), kTitleHeight);
-    rectButtons->hide();
-    LayoutBox();
-    HideAllPages();
-    sbInputControls->show();
-    ArrangeBox();
+TAsMenuPage::~TAsMenuPage() {
+    DeleteControls(Content());
+    if (FMenu && FMenu->AutoDispose)
+        delete FMenu;
+}
 
-    QWidget* page = InputPage();
+QWidget* TAsMenuPage::Content() const {
+    return FHost.sbInputControls->widget();
+}
+
+void TAsMenuPage::Closing() {
+    // A menu the caller keeps may be freed by the caller from here on: let go of it.
+    if (FMenu && !FMenu->AutoDispose)
+        FMenu = nullptr;
+}
+
+void TAsMenuPage::Build() {
+    FHost.rectTitle->resize(FHost.rectTitle->width(), kTitleHeight);
+    FHost.rectButtons->hide();
+    FHost.LayoutBox();
+    FHost.HideAllPages();
+    FHost.sbInputControls->show();
+    FHost.ArrangeBox();
+
+    QWidget* page = Content();
     // The pages are hidden until shown, so their viewports have not been laid out yet.
-    const int pageWidth = sbInputControls->maximumViewportSize().width();
+    const int pageWidth = FHost.sbInputControls->maximumViewportSize().width();
     const TAsMenuParams empty;
-    const TAsMenuParams& menu = FMenuParams ? *FMenuParams : empty;
+    const TAsMenuParams& menu = FMenu ? *FMenu : empty;
 
     if (menu.Icon)
-        imgIcon->setPixmap(menu.Icon->copy());
+        FHost.imgIcon->setPixmap(menu.Icon->copy());
 
     // Y counts the box's height as designed; `stack` is where the next control that
     // stacks from the top goes.
@@ -163,7 +171,7 @@ void TInternalAsDialogForm::BuildMenu() {
     int stack = 0;
 
     if (!menu.BannerText.trimmed().isEmpty()) {
-        TMenuHeadline* headline = NewHeadline(menu, FormFont(true), page);
+        TMenuHeadline* headline = NewHeadline(menu, FHost.FormFont(true), page);
         if (menu.BannerTextClick) {
             headline->OnTap = [this] {
                 BannerTextClicked();
@@ -181,7 +189,7 @@ void TInternalAsDialogForm::BuildMenu() {
         if (menu.Banner && menu.Banner->width() >= 1) {
             try {
                 NewBanner(*menu.Banner, QRect(0, stack, pageWidth, kViewHeight),
-                          rectMessageBox->width(), page);
+                          FHost.rectMessageBox->width(), page);
                 stack += kViewHeight + kViewBottomMargin;
                 Y += kViewHeight + kViewBottomMargin;
             } catch (...) {
@@ -206,7 +214,7 @@ void TInternalAsDialogForm::BuildMenu() {
     }
 
     for (int i = 0; i < menu.Count(); ++i) {
-        TAsButton* button = NewMenuEntry(menu, i, page);
+        TAsButton* button = NewEntry(menu, i, page);
         if (menu.ViewStyle == TAsMenuViewStyle::vsBrowser) {
             button->setGeometry(kEntrySide, Y, pageWidth - 2, kEntryHeight);
         } else {
@@ -223,12 +231,13 @@ void TInternalAsDialogForm::BuildMenu() {
     for (QWidget* child : built)
         contentHeight = std::max(contentHeight, child->geometry().bottom() + 1);
 
-    rectMessageBox->resize(rectMessageBox->width(), Y + rectTitle->height() + 6);
-    CenterBox();
-    ArrangeBox();
+    TAsRectangle* box = FHost.rectMessageBox;
+    box->resize(box->width(), Y + FHost.rectTitle->height() + 6);
+    FHost.CenterBox();
+    FHost.ArrangeBox();
 
     // A box capped to the window shows a scroll bar, which narrows the page.
-    const int shownWidth = sbInputControls->maximumViewportSize().width();
+    const int shownWidth = FHost.sbInputControls->maximumViewportSize().width();
     if (shownWidth != pageWidth)
         for (QWidget* child : built)
             child->resize(child->width() + shownWidth - pageWidth, child->height());
@@ -237,8 +246,7 @@ void TInternalAsDialogForm::BuildMenu() {
     KeepChildrenRightAnchored(page);
 }
 
-TAsButton* TInternalAsDialogForm::NewMenuEntry(const TAsMenuParams& menu, int index,
-                                               QWidget* page) {
+TAsButton* TAsMenuPage::NewEntry(const TAsMenuParams& menu, int index, QWidget* page) {
     const TAsMenuParam& entry = menu.Items(index);
     auto* button = new TAsButton(page);
     button->setObjectName(QStringLiteral("btnMenuEntry%1").arg(index));
@@ -246,9 +254,10 @@ TAsButton* TInternalAsDialogForm::NewMenuEntry(const TAsMenuParams& menu, int in
     button->setProperty("tagString", entry.TagString);
     button->setProperty("tagObject", QVariant::fromValue(entry.TagObject.data()));
     button->setProperty("tag", index);
-    connect(button, &TAsButton::Clicked, this, [this, button] { MenuEntryClicked(button); });
+    connect(button, &TAsButton::Clicked, this, [this, button] { EntryClicked(button); });
 
-    if (FDarkTheme && entry.TintColor == FDarkThemeColor)
+    const bool darkTheme = FHost.DarkTheme();
+    if (darkTheme && entry.TintColor == FHost.DarkThemeColor())
         button->SetInvertGlyph(entry.AutoInvertImage);
     // A glyph of one pixel or less counts as none.
     if (menu.Images && entry.Glyph.width() < 1) {
@@ -261,22 +270,22 @@ TAsButton* TInternalAsDialogForm::NewMenuEntry(const TAsMenuParams& menu, int in
     button->SetThemeStyle(entry.Style);
 
     button->SetColor(entry.TintColor);
-    button->SetPressEffect(FPressEffect);
-    button->SetTextFont(FormFont(true));
+    button->SetPressEffect(FHost.PressEffect());
+    button->SetTextFont(FHost.FormFont(true));
     if (button->Color() == kWhite)
-        button->SetColor(FColor);
-    if (FDarkTheme) {
+        button->SetColor(FHost.Color());
+    if (darkTheme) {
         button->SetThemeStyle(TAsButtonStyle::bsSolid);
-        button->SetColor(FDarkThemeColor);
+        button->SetColor(FHost.DarkThemeColor());
         button->SetInvertGlyph(entry.AutoInvertImage);
     }
     return button;
 }
 
-void TInternalAsDialogForm::MenuEntryClicked(TAsButton* button) {
-    RunMenuHandler([this, button] {
+void TAsMenuPage::EntryClicked(TAsButton* button) {
+    RunHandler([this, button] {
         // Copied first: a callback may change the menu it came from.
-        const TAsMenuParam& entry = FMenuParams->Items(button->property("tag").toInt());
+        const TAsMenuParam& entry = FMenu->Items(button->property("tag").toInt());
         const TAsProc onClick = entry.OnClick;
         const TAsSenderProc onClickWithSender = entry.OnClickWithSender;
         const bool showMessage = entry.ShowMessagOnClick;
@@ -290,18 +299,18 @@ void TInternalAsDialogForm::MenuEntryClicked(TAsButton* button) {
     });
 }
 
-void TInternalAsDialogForm::BannerTextClicked() {
-    RunMenuHandler([this] {
-        const TAsProc onTap = FMenuParams->BannerTextClick;
+void TAsMenuPage::BannerTextClicked() {
+    RunHandler([this] {
+        const TAsProc onTap = FMenu->BannerTextClick;
         if (onTap)
             onTap();
     });
 }
 
-void TInternalAsDialogForm::RunMenuHandler(const std::function<void()>& steps) {
-    hide();
+void TAsMenuPage::RunHandler(const std::function<void()>& steps) {
+    FHost.hide();
     // A menu the caller keeps may be freed by its callbacks: never read it afterwards.
-    const bool keptByCaller = FMenuParams && !FMenuParams->AutoDispose;
+    const bool keptByCaller = FMenu && !FMenu->AutoDispose;
     std::exception_ptr error;
     try {
         steps();
@@ -309,8 +318,8 @@ void TInternalAsDialogForm::RunMenuHandler(const std::function<void()>& steps) {
         error = std::current_exception();
     }
     if (keptByCaller)
-        FMenuParams = nullptr;
-    CloseFromEvent(mrOk);
+        FMenu = nullptr;
+    FHost.CloseFromEvent(mrOk);
     if (error)
         TAsDialog::ShowErrorLater(error);
 }

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dialogs/as_dialog_page.h"
+#include "dialogs/as_dialog_types.h"
+
+#include <QList>
+#include <QPointer>
+
+class QLineEdit;
+class QScrollArea;
+class QTimer;
+class QWidget;
+class TAsInputParam;
+class TAsInputParams;
+class TInternalAsDialogForm;
+
+// The input form: one control per parameter, built by the parameter's kind
+// (as_input_kinds.h), on the host's sbInputControls page. It owns what the form holds
+// while shown; the parameters are the caller's unless their list says AutoDispose.
+class TAsInputPage : public TAsDialogPage {
+    Q_OBJECT
+public:
+    // `onAccept` may be empty.
+    TAsInputPage(TInternalAsDialogForm& host, TAsInputParams* params, TAsAcceptProc onAccept);
+    ~TAsInputPage() override;
+
+    // Builds the controls and sizes the box to them. A list source that cannot be read
+    // raises its error.
+    void Build();
+    // Puts the focus on the focused parameter's control once the host is shown.
+    void FocusWhenShown(int showAfterMilliseconds);
+    // Drops the caller's accept step (a form that could not be built).
+    void DropAccept() { FOnAccept = nullptr; }
+    // Drops every reference to the parameters, for a list freed before the host.
+    void ForgetParams();
+    // True when every required input is present; marks the missing ones.
+    bool ValidateInputs();
+
+    bool AcceptsOk() override { return ValidateInputs(); }
+    void EnterReleased() override;
+    void DeleteReleased() override;
+    QScrollArea* KeyboardPage() const override;
+    void Finish(bool accepted) override;
+    // A resized window drops a change report still waiting.
+    void WindowResized() override { FCurrentParam = nullptr; }
+
+    // What the controls' handlers call.
+    void StartTextChangeNotification(TAsInputParam* param);
+    void ListRowClicked(TAsInputParam* param, const QString& text);
+    void ClearSearchBox(QLineEdit* box);
+    void ScanBarcode(QLineEdit* box);
+    void ClearPicture(int index);
+
+    // Reports a burst of typing once, a second after its first change.
+    QTimer* tmrSearchBox = nullptr;
+    // Focuses the focused parameter's control shortly after the form shows.
+    QTimer* tmrSetFocus = nullptr;
+
+private:
+    QWidget* Content() const;
+    // Captions and controls at the page width FPageWidth; gives their height.
+    int PlaceControls();
+    QWidget* Control(int index) const;
+    void InitialFocus();
+    void FocusEntered(QWidget* control);
+    void TextChangeNotificationElapsed();
+    void WriteBackValues();
+
+    TInternalAsDialogForm& FHost;
+    TAsInputParams* FParams = nullptr;
+    TAsAcceptProc FOnAccept;
+    // The control of each parameter, by index.
+    QList<QPointer<QWidget>> FControls;
+    TAsInputParam* FFocusedParam = nullptr;
+    TAsInputParam* FCurrentParam = nullptr;
+    QPointer<QLineEdit> FLastSearchBox;
+    int FLastClickedControlIndex = -1;
+    // Reports focus-in of the input controls to FocusEntered.
+    QObject* FFocusWatcher = nullptr;
+    int FPageWidth = 0;
+};
