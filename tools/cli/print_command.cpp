@@ -39,14 +39,11 @@ void FetchBarcodes(TPrintLabels& labels, const QString& service) {
 
 namespace {
 
-// The feed type a --feed word names.
-int FeedType(const QString& feed) {
-    const QStringList words{QStringLiteral("none"), QStringLiteral("line"), QStringLiteral("form"),
-                            QStringLiteral("gap")};
-    const int type = int(words.indexOf(feed));
-    if (type < 0)
-        throw TException(QStringLiteral("--feed must be none, line, form or gap"));
-    return type;
+// The words of --feed, in the order of the feed types.
+const QStringList& FeedWords() {
+    static const QStringList words{QStringLiteral("none"), QStringLiteral("line"),
+                                   QStringLiteral("form"), QStringLiteral("gap")};
+    return words;
 }
 
 } // namespace
@@ -70,9 +67,10 @@ int Print(const QStringList& arguments) {
     constexpr TPrintOptions printOptions =
         TPrintOption::poCopies | TPrintOption::poLanguage | TPrintOption::poPrintWidth;
     AddPrintOptions(p, printOptions);
-    p.addOption({QStringLiteral("feed"),
-                 QStringLiteral("Paper feed after an ESC/POS job: none, line, form or gap."),
-                 QStringLiteral("kind"), QStringLiteral("none")});
+    p.addOption(
+        {QStringLiteral("feed"),
+         QStringLiteral("Paper feed after an ESC/POS job: %1.").arg(WordChoices(FeedWords())),
+         QStringLiteral("kind"), QStringLiteral("none")});
     p.addOption({QStringLiteral("barcode-service"),
                  QStringLiteral("A barcode-picture service; left out, the setting (empty: made "
                                 "on this device)."),
@@ -92,7 +90,7 @@ int Print(const QStringList& arguments) {
     Required(p, QStringLiteral("template-id"));
     const qint64 templateId = WholeNumberOption(p, QStringLiteral("template-id"));
     const int recordNo = WholeNumberOption(p, QStringLiteral("record-no"));
-    const QByteArray feed = EscFeedBytes(FeedType(p.value(QStringLiteral("feed"))));
+    const QByteArray feed = EscFeedBytes(WordOption(p, QStringLiteral("feed"), FeedWords()));
     const TPrinterLanguage language = choices.LanguageOr(settings.PrintCommandType());
 
     const QString barcodeService = p.isSet(QStringLiteral("barcode-service"))

@@ -2,8 +2,6 @@
 
 #include "option_values.h"
 
-#include "data/exception.h"
-
 #include <QStringList>
 
 namespace {
@@ -26,13 +24,6 @@ const QStringList& LanguageWords() {
 }
 
 } // namespace
-
-TPrinterLanguage PrinterLanguageNamed(const QString& word) {
-    const qsizetype index = LanguageWords().indexOf(word);
-    if (index < 0)
-        throw TException(QStringLiteral("--language must be escpos, tspl or cpcl"));
-    return TPrinterLanguage(index);
-}
 
 void AddPrintOptions(QCommandLineParser& p, TPrintOptions options) {
     if (options & TPrintOption::poLanguage)
@@ -62,7 +53,7 @@ void AddPrintOptions(QCommandLineParser& p, TPrintOptions options) {
 TPrintChoices ReadPrintOptions(const QCommandLineParser& p, TPrintOptions options) {
     TPrintChoices choices;
     if (options & TPrintOption::poLanguage && p.isSet(LanguageName))
-        choices.Language = PrinterLanguageNamed(p.value(LanguageName));
+        choices.Language = TPrinterLanguage(WordOption(p, LanguageName, LanguageWords()));
     if (options & TPrintOption::poPrintWidth && p.isSet(PrintWidthName))
         choices.PrintWidth = WholeNumberOption(p, PrintWidthName, MinPrintWidth);
     if (options & TPrintOption::poDirection && p.isSet(DirectionName))

@@ -37,6 +37,3 @@ struct TPrintChoices {
 void AddPrintOptions(QCommandLineParser& parser, TPrintOptions options);
 // After parsing: the options that were given, checked; throws at the first mistake.
 TPrintChoices ReadPrintOptions(const QCommandLineParser& parser, TPrintOptions options);
-
-// The language a --language word names: escpos, tspl or cpcl; throws for anything else.
-TPrinterLanguage PrinterLanguageNamed(const QString& word);

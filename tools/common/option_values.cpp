@@ -39,6 +39,20 @@ int WholeNumberOption(const QCommandLineParser& parser, const QString& name, int
                      : (bounded ? QStringLiteral(" from ") : QStringLiteral(" of ")) + range));
 }
 
+int WordOption(const QCommandLineParser& parser, const QString& name, const QStringList& words) {
+    const qsizetype index = words.indexOf(parser.value(name));
+    if (index >= 0)
+        return int(index);
+    throw TException(QStringLiteral("--%1 must be %2").arg(name, WordChoices(words)));
+}
+
+QString WordChoices(const QStringList& words) {
+    if (words.size() < 2)
+        return words.value(0);
+    return words.first(words.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") +
+           words.last();
+}
+
 QCommandLineOption PortOption(quint16 defaultPort) {
     return QCommandLineOption(QStringLiteral("port"),
                               QStringLiteral("TCP port to listen on, 0 to 65535; 0 picks a free "

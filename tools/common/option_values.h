@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <limits>
 #include <optional>
@@ -19,6 +20,12 @@ int WholeNumberOption(const QCommandLineParser& parser, const QString& name,
                       int max = std::numeric_limits<int>::max());
 // The same words for a help text: "0 to 4", "1 or more", empty for any int.
 QString WholeNumberRange(int min, int max = std::numeric_limits<int>::max());
+
+// The index in `words` of the value of --`name`: "--feed must be none, line, form or gap"
+// for anything else.
+int WordOption(const QCommandLineParser& parser, const QString& name, const QStringList& words);
+// The same words for a help text: "none, line, form or gap".
+QString WordChoices(const QStringList& words);
 
 // --port of a server: "TCP port to listen on, 0 to 65535; 0 picks a free one (default N)."
 QCommandLineOption PortOption(quint16 defaultPort);
