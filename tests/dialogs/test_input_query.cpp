@@ -49,6 +49,8 @@ private Q_SLOTS:
     void HiddenParameterIsWrittenBackAndItsCaptionCounts();
     void DoublePanelsNameTheirFields_data();
     void DoublePanelsNameTheirFields();
+    void HalvesOfOneNameKeepTheirOwnValues_data();
+    void HalvesOfOneNameKeepTheirOwnValues();
     void EveryControlCarriesItsIndex();
     void CancelLeavesValuesAlone();
     void CallerMayFreeItsListInOnAccept();
@@ -552,6 +554,34 @@ void TestInputQuery::DoublePanelsNameTheirFields() {
     for (auto* label : panel->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         labels << label->text();
     QCOMPARE(labels, QStringList({QStringLiteral("Width"), QStringLiteral("Height")}));
+}
+
+void TestInputQuery::HalvesOfOneNameKeepTheirOwnValues_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("double integer") << int(ipDoubleInteger);
+    QTest::newRow("double text") << int(ipDoubleText);
+}
+
+// The halves are told apart by place, not by name: two halves captioned alike each
+// give back what was typed into them.
+void TestInputQuery::HalvesOfOneNameKeepTheirOwnValues() {
+    QFETCH(int, kind);
+    TAsInputParam& param = F.Params().Add();
+    param.Name = QStringLiteral("Size");
+    param.Name2 = QStringLiteral("Size");
+    param.ParamType = TAsInputParamType(kind);
+    F.Open();
+    auto* panel = F.Control(QStringLiteral("ctlQWidget0"));
+    QVERIFY(panel);
+    const QList<QLineEdit*> fields =
+        panel->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(fields.size(), 2);
+    QTest::keyClicks(fields.at(0), QStringLiteral("1"));
+    QTest::keyClicks(fields.at(1), QStringLiteral("2"));
+    F.PressOk();
+    QTRY_COMPARE(F.Accepted, 1);
+    QCOMPARE(param.Value.toString(), QStringLiteral("1"));
+    QCOMPARE(param.Value2.toString(), QStringLiteral("2"));
 }
 
 void TestInputQuery::EveryControlCarriesItsIndex() {
