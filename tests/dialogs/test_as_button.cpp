@@ -1,8 +1,8 @@
 #include "dialogs/controls/as_button.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -24,9 +24,11 @@ QRgb CaptionColor(TAsButton* button) {
     return text->palette().color(QPalette::WindowText).rgba();
 }
 
+// The drawn button is written out as a PNG, into a folder of the test's own that goes with it.
 void SavePicture(QWidget* widget, const QString& name) {
-    QDir().mkpath(QStringLiteral("/tmp/as_controls"));
-    widget->grab().save(QStringLiteral("/tmp/as_controls/%1.png").arg(name));
+    static const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(widget->grab().save(folder.filePath(name + QStringLiteral(".png"))));
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "dialogs/controls/as_switch.h"
 
-#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TTestAsSwitch : public QObject {
@@ -40,8 +40,9 @@ void TTestAsSwitch::TapTogglesAndCallsOnClick() {
     QCOMPARE(sender, &control);
     const QImage on = control.grab().toImage();
     QVERIFY2(on.copy(knob) != off.copy(knob), "switch drawing changes");
-    QDir().mkpath(QStringLiteral("/tmp/as_controls"));
-    on.save(QStringLiteral("/tmp/as_controls/switch_on.png"));
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(on.save(folder.filePath(QStringLiteral("switch_on.png"))));
     QTest::mouseClick(&control, Qt::LeftButton, {}, tap);
     QVERIFY(!control.Checked());
     QCOMPARE(calls, 2);
