@@ -1,5 +1,6 @@
 #include "dialogs/as_dialog_form.h"
 
+#include "base/trimmed_text.h"
 #include "dialogs/as_input_page.h"
 #include "dialogs/as_menu_page.h"
 #include "dialogs/as_rectangle.h"
@@ -10,17 +11,6 @@
 
 namespace {
 constexpr QRgb kErrorText = 0xFFB22222;
-
-// Drops leading and trailing blanks and control characters.
-QString Trimmed(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
-        ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
 } // namespace
 
 // What each kind shows: a message or a question on the host's own message page, a
@@ -47,8 +37,8 @@ void TInternalAsDialogForm::ShowText(TAsDialogType kind, const QString& text, co
 void TInternalAsDialogForm::ShowMessage(const QString& Msg, TAsProc OnFinish,
                                         const QString& OkButton, int ShowAfterMilliseconds) {
     btnOK->SetText(OkButton);
-    ShowText(TAsDialogType::dtMessage, Trimmed(Msg), QStringLiteral("Info"), false,
-             std::move(OnFinish), ShowAfterMilliseconds);
+    ShowText(TAsDialogType::dtMessage, TrimmedOfBlanksAndControls(Msg), QStringLiteral("Info"),
+             false, std::move(OnFinish), ShowAfterMilliseconds);
 }
 
 void TInternalAsDialogForm::ShowDialog(const QString& Msg, TAsCloseDialogProc ACloseDialogProc,
@@ -57,8 +47,8 @@ void TInternalAsDialogForm::ShowDialog(const QString& Msg, TAsCloseDialogProc AC
     btnOK->SetText(OkButton);
     btnCancel->SetText(CancelButton);
     FCloseDialogProc = std::move(ACloseDialogProc);
-    ShowText(TAsDialogType::dtDialog, Trimmed(Msg), QStringLiteral("?"), true, std::move(OnFinish),
-             ShowAfterMilliseconds);
+    ShowText(TAsDialogType::dtDialog, TrimmedOfBlanksAndControls(Msg), QStringLiteral("?"), true,
+             std::move(OnFinish), ShowAfterMilliseconds);
 }
 
 void TInternalAsDialogForm::ShowError(const QString& MethodName, const std::exception* AException,
@@ -66,10 +56,11 @@ void TInternalAsDialogForm::ShowError(const QString& MethodName, const std::exce
                                       int ShowAfterMilliseconds) {
     btnOK->SetText(OkButton);
     ShowText(TAsDialogType::dtMessage,
-             AException ? Trimmed(ErrorMessage(*AException))
+             AException ? TrimmedOfBlanksAndControls(ErrorMessage(*AException))
                         : QStringLiteral("An exception thrown but exceptionObject is nil"),
-             Trimmed(MethodName).isEmpty() ? QStringLiteral("Error") : MethodName, false,
-             std::move(OnFinish), ShowAfterMilliseconds, kErrorText);
+             TrimmedOfBlanksAndControls(MethodName).isEmpty() ? QStringLiteral("Error")
+                                                              : MethodName,
+             false, std::move(OnFinish), ShowAfterMilliseconds, kErrorText);
 }
 
 void TInternalAsDialogForm::StartKind(TAsDialogType kind, const QString& Title, TAsProc OnFinish) {

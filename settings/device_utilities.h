@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/trimmed_text.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRgb>
@@ -20,6 +22,3 @@ QByteArray BitmapToBytes(const QImage& bitmap);
 
 // The texts joined with ",".
 QString JoinCommaSeparated(const QStringList& values);
-
-// The text without leading and trailing blanks and control characters.
-QString TrimmedOfBlanksAndControls(const QString& text);

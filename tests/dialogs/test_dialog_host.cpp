@@ -33,6 +33,7 @@ private Q_SLOTS:
     void cleanup();
 
     void MessageShowsTrimmedTextUnderInfo();
+    void MessageDropsUnicodeBlanksAndControlsAtItsEnds();
     void MessageWaitsForItsDelay();
     void ErrorTexts_data();
     void ErrorTexts();
@@ -132,6 +133,14 @@ void TestDialogHost::MessageShowsTrimmedTextUnderInfo() {
     // The box sits inside the window.
     const QRect box = Part<QWidget>("rectMessageBox")->geometry();
     QVERIFY(Host()->rect().contains(box));
+}
+
+// Text pasted from elsewhere may end in no-break or wide spaces and C1 controls.
+void TestDialogHost::MessageDropsUnicodeBlanksAndControlsAtItsEnds() {
+    TAsDialog::ShowMessage(QString::fromUtf16(u"\u00A0\u2003Label printed.\u0085\u00A0"),
+                           QStringLiteral("OK"), 0);
+    QVERIFY(Host());
+    QCOMPARE(Part<QLabel>("lblMessage")->text(), QStringLiteral("Label printed."));
 }
 
 void TestDialogHost::MessageWaitsForItsDelay() {
