@@ -46,13 +46,11 @@ public:
           FOnFinish(std::move(onFinish)) {}
 
     void Start() {
-        FLabels.FTotalBarcodeCount = 0;
-        FLabels.FInternalCount = 0;
         std::vector<int> indexes;
         for (int i = 0; i < FLabels.Count(); ++i)
             if (IsBarcodeLine(FLabels.GetPrintLabelByIndex(i)))
                 indexes.push_back(i);
-        FLabels.FTotalBarcodeCount = qint32(indexes.size());
+        FLabels.StartBarcodeCount(qint32(indexes.size()));
         FOutstanding = int(indexes.size());
         if (indexes.empty()) {
             deleteLater();
@@ -124,8 +122,7 @@ private:
             Failed(streamName.toInt(), QString::fromUtf8(e.what()));
             return;
         }
-        ++FLabels.FInternalCount;
-        const bool finished = FLabels.FInternalCount == FLabels.FTotalBarcodeCount;
+        const bool finished = FLabels.CountBarcodeAnswer();
         const TOnBarcodesFinish onFinish = finished ? FOnFinish : TOnBarcodesFinish();
         Ended();
         if (onFinish) {

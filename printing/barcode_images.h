@@ -26,8 +26,8 @@ struct TBarcodeImagesOptions {
     TOnBarcodeFailure OnFailure;
 };
 
-// Fetches the pictures of the label's barcode lines, all at once: FTotalBarcodeCount is set
-// to the number of barcode lines and FInternalCount counts the answers that have arrived; a
+// Fetches the pictures of the label's barcode lines, all at once: TotalBarcodeCount is set
+// to the number of barcode lines and InternalCount counts the answers that have arrived; a
 // non-empty answer becomes the line's BarcodeImage, an empty one leaves the line without a
 // picture. When every request has been answered, `onFinish` runs once. Returns at once; the
 // pictures and `onFinish` arrive later on the calling thread, whose event loop must run. The

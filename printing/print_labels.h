@@ -32,13 +32,27 @@ public:
     bool HasBarcode() const;
 
     // Barcode picture requests of the last download, and how many have reported back.
-    qint32 FTotalBarcodeCount = 0;
-    qint32 FInternalCount = 0;
+    qint32 TotalBarcodeCount() const { return FTotalBarcodeCount; }
+    qint32 InternalCount() const { return FInternalCount; }
+    // A download of `total` pictures begins: none has reported back yet.
+    void StartBarcodeCount(qint32 total) {
+        FTotalBarcodeCount = total;
+        FInternalCount = 0;
+    }
+    // One more request has reported back; true when that makes all of them.
+    bool CountBarcodeAnswer() { return ++FInternalCount == FTotalBarcodeCount; }
+    // Some request of the last download has not reported back (yet).
+    bool BarcodesOutstanding() const { return FInternalCount < FTotalBarcodeCount; }
+
     // Kept with the label; whether it prints single or double is the caller's setting.
-    bool FPrintDoubleLabel = false;
+    bool PrintDoubleLabel() const { return FPrintDoubleLabel; }
+    void SetPrintDoubleLabel(bool value) { FPrintDoubleLabel = value; }
 
 private:
     qint32 FWidth = 0;
     qint32 FHeight = 0;
+    qint32 FTotalBarcodeCount = 0;
+    qint32 FInternalCount = 0;
+    bool FPrintDoubleLabel = false;
     std::vector<std::unique_ptr<TPrintLabel>> FLines;
 };

@@ -163,15 +163,15 @@ private Q_SLOTS:
         TOutcome outcome;
         GetBarcodesOnline(*labels, Options(ServiceAddress(), outcome),
                           [&outcome] { ++outcome.Finished; });
-        QCOMPARE(labels->FTotalBarcodeCount, 1);
-        QCOMPARE(labels->FInternalCount, 0);
+        QCOMPARE(labels->TotalBarcodeCount(), 1);
+        QCOMPARE(labels->InternalCount(), 0);
         QTRY_COMPARE(outcome.Finished, 1);
         QCOMPARE(served.size(), 1);
         QCOMPARE(served[0][0].toByteArray(),
                  QByteArray("/barcode.ashx?data=Rose%27s%20Garden&code=Code128&translate-esc=true"
                             "&eclevel=L&dmsize=Default&download=true"));
         QCOMPARE(served[0][1].toInt(), 200);
-        QCOMPARE(labels->FInternalCount, 1);
+        QCOMPARE(labels->InternalCount(), 1);
         QVERIFY(outcome.Failures.isEmpty());
         const TBarcodeImage picture = labels->GetPrintLabelByIndex(0).BarcodeImage;
         QVERIFY(picture);
@@ -195,11 +195,11 @@ private Q_SLOTS:
         int internalAtFinish = -1;
         GetBarcodesOnline(*labels, Options(online ? ServiceAddress() : QString(), outcome), [&] {
             ++outcome.Finished;
-            internalAtFinish = labels->FInternalCount;
+            internalAtFinish = labels->InternalCount();
         });
-        QCOMPARE(labels->FTotalBarcodeCount, 2);
+        QCOMPARE(labels->TotalBarcodeCount(), 2);
         // Returns at once, also when the pictures are made in-process.
-        QCOMPARE(labels->FInternalCount, 0);
+        QCOMPARE(labels->InternalCount(), 0);
         QVERIFY(!labels->GetPrintLabelByIndex(0).BarcodeImage);
         QTRY_COMPARE(outcome.Finished, 1);
         QCOMPARE(internalAtFinish, 2);
@@ -215,9 +215,9 @@ private Q_SLOTS:
         // A second batch on the same list starts its counters afresh.
         GetBarcodesOnline(*labels, Options(online ? ServiceAddress() : QString(), outcome),
                           [&] { ++outcome.Finished; });
-        QCOMPARE(labels->FInternalCount, 0);
+        QCOMPARE(labels->InternalCount(), 0);
         QTRY_COMPARE(outcome.Finished, 2);
-        QCOMPARE(labels->FInternalCount, 2);
+        QCOMPARE(labels->InternalCount(), 2);
     }
 
     // A service that has moved is followed to its new address.
@@ -247,7 +247,7 @@ private Q_SLOTS:
                           [&outcome] { ++outcome.Finished; });
         QTRY_COMPARE(outcome.Finished, 1);
         QVERIFY(outcome.Failures.isEmpty());
-        QCOMPARE(labels->FInternalCount, 2);
+        QCOMPARE(labels->InternalCount(), 2);
         if (online) {
             QCOMPARE(served.size(), 2);
             QVERIFY(served[0][1].toInt() == 204 || served[1][1].toInt() == 204);
@@ -300,10 +300,10 @@ private Q_SLOTS:
         TOutcome outcome;
         GetBarcodesOnline(*labels, Options(address, outcome), [&outcome] { ++outcome.Finished; });
         // Every request has reported one way or the other; nothing more can come.
-        QTRY_COMPARE(outcome.Failures.size() + labels->FInternalCount, 2);
+        QTRY_COMPARE(outcome.Failures.size() + labels->InternalCount(), 2);
         QCOMPARE(outcome.Finished, 0);
-        QCOMPARE(labels->FTotalBarcodeCount, 2);
-        QCOMPARE(labels->FInternalCount, 2 - failed.size());
+        QCOMPARE(labels->TotalBarcodeCount(), 2);
+        QCOMPARE(labels->InternalCount(), 2 - failed.size());
         QList<int> indexes;
         for (const auto& [index, text] : outcome.Failures) {
             indexes << index;
@@ -379,16 +379,17 @@ private Q_SLOTS:
     // No barcode line, no request and no finish.
     void noBarcodeLine() {
         auto labels = MakeLabel({{TPrintLabelBarcodeType::None, "text"}});
-        labels->FInternalCount = 5;
+        for (int answer = 0; answer < 5; ++answer)
+            labels->CountBarcodeAnswer();
         TOutcome outcome;
         GetBarcodesOnline(*labels, Options(ServiceAddress(), outcome),
                           [&outcome] { ++outcome.Finished; });
-        QCOMPARE(labels->FTotalBarcodeCount, 0);
-        QCOMPARE(labels->FInternalCount, 0);
+        QCOMPARE(labels->TotalBarcodeCount(), 0);
+        QCOMPARE(labels->InternalCount(), 0);
         auto other = MakeLabel({{TPrintLabelBarcodeType::QRCode, "B"}});
         GetBarcodesOnline(*other, Options(QString(), outcome), [&outcome] { ++outcome.Finished; });
         QTRY_COMPARE(outcome.Finished, 1);
-        QCOMPARE(labels->FInternalCount, 0);
+        QCOMPARE(labels->InternalCount(), 0);
     }
 
     // Offline pictures are made at exactly their box with nothing but black and white in the

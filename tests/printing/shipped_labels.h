@@ -44,11 +44,11 @@ inline QList<QImage> ShippedLabels(const QString& storePath,
                 loop.quit();
             };
             GetBarcodesOnline(*labels, options, [&loop] { loop.quit(); });
-            if (labels->FInternalCount < labels->FTotalBarcodeCount) {
+            if (labels->BarcodesOutstanding()) {
                 QTimer::singleShot(30000, &loop, &QEventLoop::quit);
                 loop.exec();
             }
-            if (!failure.isEmpty() || labels->FInternalCount < labels->FTotalBarcodeCount)
+            if (!failure.isEmpty() || labels->BarcodesOutstanding())
                 throw TException(QStringLiteral("Barcode of template %1: %2").arg(id).arg(failure));
         }
         pictures << PrintLabelsToBitmap(*labels);

@@ -17,7 +17,7 @@ void TestPrintLabels::newLineHasTheDefaults() {
     TPrintLabels labels;
     QCOMPARE(labels.Width(), 0);
     QCOMPARE(labels.Height(), 0);
-    QVERIFY(!labels.FPrintDoubleLabel);
+    QVERIFY(!labels.PrintDoubleLabel());
     const TPrintLabel& line = labels.Add();
     QCOMPARE(labels.Count(), 1);
     QCOMPARE(line.Text, QString());
@@ -54,7 +54,7 @@ void TestPrintLabels::copySharesPicturesAndKeepsCounters() {
     TPrintLabels source;
     source.SetWidth(300);
     source.SetHeight(200);
-    source.FTotalBarcodeCount = 4;
+    source.StartBarcodeCount(4);
     TPrintLabel& text = source.Add();
     text.Text = QStringLiteral("Rose");
     text.FontSize = 30;
@@ -67,7 +67,8 @@ void TestPrintLabels::copySharesPicturesAndKeepsCounters() {
 
     TPrintLabels copy;
     copy.Add().Text = QStringLiteral("old");
-    copy.FInternalCount = 7;
+    for (int answer = 0; answer < 7; ++answer)
+        copy.CountBarcodeAnswer();
     copy.CopyFrom(source);
     QCOMPARE(copy.Width(), 300);
     QCOMPARE(copy.Height(), 200);
@@ -78,8 +79,8 @@ void TestPrintLabels::copySharesPicturesAndKeepsCounters() {
     QCOMPARE(copy.GetPrintLabelByIndex(0).Style, TFontStyle::fsItalic | TFontStyle::fsUnderline);
     QCOMPARE(copy.GetPrintLabelByIndex(1).Barcode, TPrintLabelBarcodeType::Code128);
     QCOMPARE(copy.GetPrintLabelByIndex(1).BarcodeImage.get(), code.BarcodeImage.get());
-    QCOMPARE(copy.FTotalBarcodeCount, 0);
-    QCOMPARE(copy.FInternalCount, 7);
+    QCOMPARE(copy.TotalBarcodeCount(), 0);
+    QCOMPARE(copy.InternalCount(), 7);
     // The copy's lines are its own.
     copy.GetPrintLabelByIndex(0).Text = QStringLiteral("Tulip");
     QCOMPARE(text.Text, QStringLiteral("Rose"));

@@ -31,7 +31,7 @@ void FetchBarcodes(TPrintLabels& labels, const QString& service) {
         loop.quit();
     };
     GetBarcodesOnline(labels, options, [&loop] { loop.quit(); });
-    if (labels.FInternalCount < labels.FTotalBarcodeCount)
+    if (labels.BarcodesOutstanding())
         loop.exec();
     if (!failure.isEmpty())
         throw TException(failure);
