@@ -13,6 +13,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QMargins>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStackedBarSeries>
@@ -28,9 +29,7 @@ constexpr int kViewHeight = 180;
 constexpr int kBrowserHeight = 170;
 constexpr int kViewBottomMargin = 4;
 // Margins of an entry button inside the stack.
-constexpr int kEntryTop = 1;
-constexpr int kEntryBottom = 2;
-constexpr int kEntrySide = 1;
+constexpr QMargins kEntryMargins(1, 1, 1, 2);
 
 // The headline: a label that runs its handler when tapped.
 class TMenuHeadline : public QLabel {
@@ -216,11 +215,12 @@ void TAsMenuPage::Build() {
     for (int i = 0; i < menu.Count(); ++i) {
         TAsButton* button = NewEntry(menu, i, page);
         if (menu.ViewStyle == TAsMenuViewStyle::vsBrowser) {
-            button->setGeometry(kEntrySide, Y, pageWidth - 2, kEntryHeight);
+            button->setGeometry(kEntryMargins.left(), Y, pageWidth - 2, kEntryHeight);
         } else {
-            button->setGeometry(kEntrySide, stack + kEntryTop, pageWidth - 2 * kEntrySide,
+            button->setGeometry(kEntryMargins.left(), stack + kEntryMargins.top(),
+                                pageWidth - kEntryMargins.left() - kEntryMargins.right(),
                                 kEntryHeight);
-            stack += kEntryTop + kEntryHeight + kEntryBottom;
+            stack += kEntryMargins.top() + kEntryHeight + kEntryMargins.bottom();
         }
         Y += kEntryStep;
     }

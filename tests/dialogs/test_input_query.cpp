@@ -61,6 +61,15 @@ private Q_SLOTS:
     void ControlsFollowAResizedWindow();
 
 private:
+    // A double input of kind `kind` whose halves are captioned `name` and `name2`.
+    TAsInputParam& AddDouble(int kind, const QString& name, const QString& name2) {
+        TAsInputParam& param = F.Params().Add();
+        param.Name = name;
+        param.Name2 = name2;
+        param.ParamType = TAsInputParamType(kind);
+        return param;
+    }
+
     TInputFormFixture F;
 };
 
@@ -535,10 +544,7 @@ void TestInputQuery::DoublePanelsNameTheirFields() {
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(int, narrower);
-    TAsInputParam& param = F.Params().Add();
-    param.Name = QStringLiteral("Width");
-    param.Name2 = QStringLiteral("Height");
-    param.ParamType = TAsInputParamType(kind);
+    AddDouble(kind, QStringLiteral("Width"), QStringLiteral("Height"));
     F.Open();
     auto* panel = F.Control(QStringLiteral("ctlQWidget0"));
     QVERIFY(panel);
@@ -566,10 +572,7 @@ void TestInputQuery::HalvesOfOneNameKeepTheirOwnValues_data() {
 // give back what was typed into them.
 void TestInputQuery::HalvesOfOneNameKeepTheirOwnValues() {
     QFETCH(int, kind);
-    TAsInputParam& param = F.Params().Add();
-    param.Name = QStringLiteral("Size");
-    param.Name2 = QStringLiteral("Size");
-    param.ParamType = TAsInputParamType(kind);
+    TAsInputParam& param = AddDouble(kind, QStringLiteral("Size"), QStringLiteral("Size"));
     F.Open();
     auto* panel = F.Control(QStringLiteral("ctlQWidget0"));
     QVERIFY(panel);
