@@ -89,6 +89,7 @@ void TDataSet::Open() {
     try {
         FFilter = FFiltered ? CompileFilter(FFilterText, FFilterOptions) : nullptr;
     } catch (...) {
+        // Whatever the failure, the set stays closed; the error itself goes on unchanged.
         DoClose();
         throw;
     }
@@ -428,6 +429,7 @@ void TDataSet::AppendRecord(const QVariantList& values) {
             Fields(i).SetValue(values[i]);
         Post();
     } catch (...) {
+        // Whatever the failure, no half-filled record is left behind; the error goes on.
         Cancel();
         throw;
     }

@@ -38,6 +38,7 @@ void TMemDataSet::LoadRecords(std::vector<TRecord> records) {
         try {
             Open();
         } catch (...) {
+            // Whatever the failure, the rows are those of before; the error goes on.
             FRows = std::move(previous);
             throw;
         }
