@@ -622,68 +622,86 @@ QWidget* CreateButton(const TAsInputBuild& build, TAsInputParam& param, int, QLa
     return button;
 }
 
-constexpr TAsInputKind kLabel{.Create = CreateLabel};
-constexpr TAsInputKind kText{.Create = CreateText,
+constexpr TAsInputKind kLabel{.Type = ipLabel, .Create = CreateLabel};
+constexpr TAsInputKind kText{.Type = ipText,
+                             .Create = CreateText,
                              .Read = ReadText,
                              .IsMissing = TextMissing,
                              .Inner = TextInner,
                              .TracksFocus = true,
                              .EnterStop = true};
-constexpr TAsInputKind kSearchBox{.Create = CreateSearchBox,
+constexpr TAsInputKind kSearchBox{.Type = ipSearchBox,
+                                  .Create = CreateSearchBox,
                                   .Read = ReadLineEdit,
                                   .IsMissing = LineEditMissing,
                                   .TracksFocus = true,
                                   .EnterStop = true,
                                   .SingleLine = true};
-constexpr TAsInputKind kPassword{.Create = CreatePassword,
+constexpr TAsInputKind kPassword{.Type = ipPassword,
+                                 .Create = CreatePassword,
                                  .Read = ReadLineEdit,
                                  .IsMissing = LineEditMissing,
                                  .TracksFocus = true,
                                  .SingleLine = true};
-constexpr TAsInputKind kInteger{.Create = CreateInteger,
+constexpr TAsInputKind kInteger{.Type = ipInteger,
+                                .Create = CreateInteger,
                                 .Read = ReadNumber,
                                 .Numbers = true,
                                 .TracksFocus = true,
                                 .SingleLine = true};
-constexpr TAsInputKind kFloat{.Create = CreateFloat,
+constexpr TAsInputKind kFloat{.Type = ipFloat,
+                              .Create = CreateFloat,
                               .Read = ReadNumber,
                               .Numbers = true,
                               .TracksFocus = true,
                               .EnterStop = true,
                               .SingleLine = true};
-constexpr TAsInputKind kDateTime{.Create = CreateDateTime, .Read = ReadDateTime};
-constexpr TAsInputKind kCheckBox{.Create = CreateCheckBox, .Read = ReadCheckBox};
-constexpr TAsInputKind kComboBox{
-    .Create = CreateComboBox, .Read = ReadComboBox, .IsMissing = ComboBoxMissing};
-constexpr TAsInputKind kRadioButton{.Create = CreateRadioButton, .Read = ReadRadioButton};
+constexpr TAsInputKind kDateTime{
+    .Type = ipDateTime, .Create = CreateDateTime, .Read = ReadDateTime};
+constexpr TAsInputKind kCheckBox{
+    .Type = ipCheckBox, .Create = CreateCheckBox, .Read = ReadCheckBox};
+constexpr TAsInputKind kComboBox{.Type = ipComboBox,
+                                 .Create = CreateComboBox,
+                                 .Read = ReadComboBox,
+                                 .IsMissing = ComboBoxMissing};
+constexpr TAsInputKind kRadioButton{
+    .Type = ipRadioButton, .Create = CreateRadioButton, .Read = ReadRadioButton};
 constexpr TAsInputKind kPicture{
-    .Create = CreatePicture, .Read = ReadPicture, .IsMissing = PictureMissing};
-constexpr TAsInputKind kFile{.Create = CreateFile, .Read = ReadFile, .IsMissing = TagStringMissing};
-constexpr TAsInputKind kColor{.Create = CreateColor, .Read = ReadColor};
-constexpr TAsInputKind kListView{
-    .Create = CreateListView, .Read = ReadListView, .IsMissing = ListViewMissing};
-constexpr TAsInputKind kSeperatorLine{.Create = CreateSeperatorLine};
-constexpr TAsInputKind kDoubleFloat{.Create = CreateDoubleFloat,
+    .Type = ipPicture, .Create = CreatePicture, .Read = ReadPicture, .IsMissing = PictureMissing};
+constexpr TAsInputKind kFile{
+    .Type = ipFile, .Create = CreateFile, .Read = ReadFile, .IsMissing = TagStringMissing};
+constexpr TAsInputKind kColor{.Type = ipColor, .Create = CreateColor, .Read = ReadColor};
+constexpr TAsInputKind kListView{.Type = ipListView,
+                                 .Create = CreateListView,
+                                 .Read = ReadListView,
+                                 .IsMissing = ListViewMissing};
+constexpr TAsInputKind kSeperatorLine{.Type = ipSeperatorLine, .Create = CreateSeperatorLine};
+constexpr TAsInputKind kDoubleFloat{.Type = ipDoubleFloat,
+                                    .Create = CreateDoubleFloat,
                                     .Read = ReadTwin,
                                     .Compound = true,
                                     .Numbers = true,
                                     .TracksFocus = true,
                                     .EnterStop = true,
                                     .SingleLine = true};
-constexpr TAsInputKind kDoubleInteger{.Create = CreateDoubleInteger,
+constexpr TAsInputKind kDoubleInteger{.Type = ipDoubleInteger,
+                                      .Create = CreateDoubleInteger,
                                       .Read = ReadTwin,
                                       .Compound = true,
                                       .Numbers = true,
                                       .TracksFocus = true,
                                       .SingleLine = true};
-constexpr TAsInputKind kDoubleText{.Create = CreateDoubleText,
+constexpr TAsInputKind kDoubleText{.Type = ipDoubleText,
+                                   .Create = CreateDoubleText,
                                    .Read = ReadTwin,
                                    .Compound = true,
                                    .TracksFocus = true,
                                    .EnterStop = true,
                                    .SingleLine = true};
-constexpr TAsInputKind kButton{.Create = CreateButton, .IsMissing = TagStringMissing};
-constexpr TAsInputKind kFloatAndDate{.Create = CreateFloatAndDate,
+constexpr TAsInputKind kButton{
+    .Type = ipButton, .Create = CreateButton, .IsMissing = TagStringMissing};
+constexpr TAsInputKind kFloatAndDate{.Type = ipFloatAndDate,
+                                     .Create = CreateFloatAndDate,
                                      .Read = ReadTwin,
                                      .Compound = true,
                                      .Numbers = true,
@@ -691,12 +709,18 @@ constexpr TAsInputKind kFloatAndDate{.Create = CreateFloatAndDate,
                                      .SingleLine = true};
 
 // Indexed by TAsInputParamType.
-constexpr std::array<const TAsInputKind*, 20> kKinds{
+constexpr std::array<const TAsInputKind*, size_t(ipFloatAndDate) + 1> kKinds{
     &kLabel,       &kText,          &kSearchBox,  &kPassword, &kInteger,
     &kFloat,       &kDateTime,      &kCheckBox,   &kComboBox, &kRadioButton,
     &kPicture,     &kFile,          &kColor,      &kListView, &kSeperatorLine,
     &kDoubleFloat, &kDoubleInteger, &kDoubleText, &kButton,   &kFloatAndDate};
-static_assert(kKinds.size() == size_t(ipFloatAndDate) + 1, "one descriptor per input kind");
+constexpr bool InKindOrder() {
+    for (size_t i = 0; i < kKinds.size(); ++i)
+        if (kKinds[i]->Type != TAsInputParamType(i))
+            return false;
+    return true;
+}
+static_assert(InKindOrder(), "one descriptor per input kind, in the order of the kinds");
 
 } // namespace
 

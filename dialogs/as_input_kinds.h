@@ -9,7 +9,6 @@
 #include <utility>
 
 class QLabel;
-class QObject;
 class QWidget;
 class TAsInputPage;
 
@@ -28,13 +27,12 @@ struct TAsInputBuild {
     QRgb DarkThemeColor = 0;
     // The host's detail icons (the barcode button's picture).
     const QList<QPixmap>* Images = nullptr;
-    // Reports focus-in of the watched boxes to the page.
-    QObject* FocusWatcher = nullptr;
 };
 
 // How the input form handles one kind of input. One descriptor per kind; the form asks
 // it instead of switching on the kind.
 struct TAsInputKind {
+    TAsInputParamType Type = TAsInputParamType::ipLabel;
     // Makes the control on the build's parent, with its handlers. `caption` is the
     // caption above it and `y` where the control goes; a kind that shows its own
     // caption hides that one and moves `y` up.

@@ -192,8 +192,7 @@ int TAsInputPage::PlaceControls() {
                               .DarkTheme = FHost.DarkTheme(),
                               .Color = FHost.Color(),
                               .DarkThemeColor = FHost.DarkThemeColor(),
-                              .Images = &FHost.DetailImages,
-                              .FocusWatcher = FFocusWatcher};
+                              .Images = &FHost.DetailImages};
     FControls.clear();
     int H = 0;
     for (int i = 0; i < count; ++i) {
