@@ -420,6 +420,8 @@ QWidget* CreatePicture(const TAsInputBuild& build, TAsInputParam& param, int ind
                      [page, index] { page->ClearPicture(index); });
     if (param.TagOn())
         tools->findChild<QToolButton*>(QStringLiteral("btnPictureLoad%1").arg(index))->hide();
+    // The tools stay at the picture's right end when the form is re-laid at another width.
+    KeepChildrenRightAnchored(tools);
     return picture;
 }
 

@@ -18,7 +18,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -170,9 +169,6 @@ void TAsInputPage::Build() {
             qobject_cast<QComboBox*>(control))
             KeepChildrenRightAnchored(control);
     }
-    for (QWidget* tools :
-         page->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^pnlPictureTools"))))
-        KeepChildrenRightAnchored(tools);
     for (QLineEdit* edit : page->findChildren<QLineEdit*>())
         ShowSelectionWhileFocused(edit);
     for (QPlainTextEdit* edit : page->findChildren<QPlainTextEdit*>())
