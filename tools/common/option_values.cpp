@@ -13,6 +13,7 @@ std::optional<qint64> WholeNumberIn(QStringView text, qint64 min, qint64 max) {
 namespace {
 constexpr int Lowest = std::numeric_limits<int>::min();
 constexpr int Highest = std::numeric_limits<int>::max();
+constexpr int MaxPort = 65535;
 } // namespace
 
 QString WholeNumberRange(int min, int max) {
@@ -55,14 +56,15 @@ QString WordChoices(const QStringList& words) {
 
 QCommandLineOption PortOption(quint16 defaultPort) {
     return QCommandLineOption(QStringLiteral("port"),
-                              QStringLiteral("TCP port to listen on, 0 to 65535; 0 picks a free "
-                                             "one (default %1).")
+                              QStringLiteral("TCP port to listen on, %1; 0 picks a free one "
+                                             "(default %2).")
+                                  .arg(WholeNumberRange(0, MaxPort))
                                   .arg(defaultPort),
                               QStringLiteral("N"), QString::number(defaultPort));
 }
 
 quint16 PortNumber(const QString& text) {
-    if (const std::optional<qint64> port = WholeNumberIn(text, 0, 65535))
+    if (const std::optional<qint64> port = WholeNumberIn(text, 0, MaxPort))
         return quint16(*port);
     throw TException(QStringLiteral("Not a port number: %1").arg(text));
 }
