@@ -3,7 +3,8 @@
 #include "main_form.h"
 
 #include "background/visual_process_helper.h"
-#include "data/exception.h"
+#include "base/exception.h"
+#include "base/guarded_call.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_input_params.h"
@@ -221,11 +222,8 @@ void TLabelDialog::SearchFinished(const std::shared_ptr<TMemDataSet>& found, int
         const QSignalBlocker blocker(FItems.data());
         if (data.Active())
             for (data.First(); !data.Eof();) {
-                try {
-                    FItems->addItem(FCaption(data), data.RecNo());
-                } catch (...) {
-                    // An item whose caption cannot be built is left out.
-                }
+                // An item whose caption cannot be built is left out.
+                CallDroppingErrors([&] { FItems->addItem(FCaption(data), data.RecNo()); });
                 data.Next();
                 if (data.RecNo() > MaxItems)
                     break;

@@ -2,7 +2,7 @@
 #include "main_form.h"
 
 #include "background/visual_process_helper.h"
-#include "data/exception.h"
+#include "base/exception.h"
 #include "dialogs/as_dialog.h"
 #include "service/rest_module.h"
 #include "settings/app_settings.h"

@@ -3,7 +3,8 @@
 #include "main_form.h"
 
 #include "background/visual_process_helper.h"
-#include "data/exception.h"
+#include "base/exception.h"
+#include "base/guarded_call.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_input_params.h"
 #include "dialogs/controls/as_number_edit.h"
@@ -348,10 +349,7 @@ void TMainForm::EditTemplateDialog() {
     height.OnTextChange = rerun;
     width.OnTextChange = rerun;
     barcode.OnTextChange = [preview](const QString&) {
-        try {
-            preview->Rerun();
-        } catch (...) {
-        }
+        CallDroppingErrors([&] { preview->Rerun(); });
     };
     fields.OnTextChange = [preview](const QString& line) {
         CallShowingErrors([&] { preview->LineSelected(line); });

@@ -1,18 +1,8 @@
 #include "visual_thread.h"
 
+#include "base/guarded_call.h"
+
 #include <QCoreApplication>
-
-namespace {
-
-// Nothing may throw across the event loop: whatever a closure raises here is dropped.
-template <typename TCall> void CallDroppingErrors(TCall&& call) {
-    try {
-        call();
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 QPointer<TVisualThread> TVisualThread::Start(TProc AProc, TOnFinish OnFinish,
                                              TOnException OnException) {
@@ -34,39 +24,20 @@ TVisualThread::TVisualThread(TProc AProc, TOnFinish OnFinish, TOnException OnExc
 
 void TVisualThread::run() {
     FExceptionHappened = false;
-    try {
-        if (FProc)
-            FProc();
-    } catch (const TException& error) {
-        FExceptionHappened = true;
-        HandOver(error);
-    } catch (...) {
-        FExceptionHappened = true;
-        HandOver(CaughtError());
-    }
-}
-
-TException TVisualThread::CaughtError() {
-    try {
-        throw;
-    } catch (const TException& error) {
-        return error;
-    } catch (const std::exception& error) {
-        return TException(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        return TException(QStringLiteral("Unknown error"));
-    }
+    CallReportingErrors(
+        [this] {
+            if (FProc)
+                FProc();
+        },
+        [this](const TException& error) {
+            FExceptionHappened = true;
+            HandOver(error);
+        });
 }
 
 void TVisualThread::CallReporting(const std::function<void()>& call,
                                   const TOnException& onException) {
-    try {
-        call();
-    } catch (const TException& error) {
-        Report(onException, error);
-    } catch (...) {
-        Report(onException, CaughtError());
-    }
+    CallReportingErrors(call, [&](const TException& error) { Report(onException, error); });
 }
 
 void TVisualThread::Report(const TOnException& onException, const TException& error) {

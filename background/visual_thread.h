@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <QPointer>
 #include <QThread>
@@ -39,8 +39,6 @@ protected:
 
 private:
     TVisualThread(TProc AProc, TOnFinish OnFinish, TOnException OnException);
-    // Inside a catch handler: the error being handled, as a TException.
-    static TException CaughtError();
     void HandOver(const TException& error);
     void Ended();
 

@@ -3,7 +3,8 @@
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_record_forms.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
+#include "base/guarded_call.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,12 +15,8 @@ TAsProc SelfDestruction(TInternalAsDialogForm* host, int milliseconds, TAsProc t
     return [host = QPointer<TInternalAsDialogForm>(host), milliseconds, then = std::move(then)] {
         if (host)
             host->StartSelfDestruction(milliseconds);
-        if (then) {
-            try {
-                then();
-            } catch (...) {
-            }
-        }
+        if (then)
+            CallDroppingErrors(then);
     };
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "dialogs/as_dialog_types.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "dialogs/controls/as_button.h"
 
 QRgb ContrastingColor(QRgb color) {
@@ -8,9 +8,7 @@ QRgb ContrastingColor(QRgb color) {
 }
 
 QString ErrorMessage(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const TException*>(&error))
-        return own->Message();
-    return QString::fromUtf8(error.what());
+    return ExceptionMessage(error);
 }
 
 bool IsListKind(TAsDialogType kind) {

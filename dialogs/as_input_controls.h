@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "base/guarded_call.h"
 #include "dialogs/as_input_params.h"
 
 class QComboBox;
@@ -19,10 +20,7 @@ class QWidget;
 
 // Runs caller code reached from the event loop; what it raises is dropped.
 template <typename Call> void CallGuarded(Call call) {
-    try {
-        call();
-    } catch (...) {
-    }
+    CallDroppingErrors(call);
 }
 
 // Role of a list row's key (its "ID" data) and of a combo entry's key.

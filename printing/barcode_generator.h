@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "print_label.h"
 
 #include <QImage>

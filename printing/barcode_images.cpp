@@ -3,6 +3,8 @@
 #include "barcode_generator.h"
 #include "memory_download.h"
 
+#include "base/guarded_call.h"
+
 #include <QBuffer>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -143,11 +145,8 @@ private:
     void Report(int index, const QString& message) {
         if (!FOptions.OnFailure)
             return;
-        try {
-            FOptions.OnFailure(index, message);
-        } catch (...) {
-            // A failure while reporting a failure has nowhere left to go.
-        }
+        // A failure while reporting a failure has nowhere left to go.
+        CallDroppingErrors([&] { FOptions.OnFailure(index, message); });
     }
 
     void Ended() {

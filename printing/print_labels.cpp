@@ -1,6 +1,6 @@
 #include "print_labels.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 QString BarcodeTypeCodeName(TPrintLabelBarcodeType type) {
     static const char* const names[] = {"NONE", "Code128", "QRCode"};

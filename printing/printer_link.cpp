@@ -2,7 +2,8 @@
 
 #include "printer_stream.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
+#include "base/guarded_call.h"
 
 #include <QSerialPort>
 #include <QTcpSocket>
@@ -78,10 +79,7 @@ class TSocketGuard {
 public:
     explicit TSocketGuard(TPrinterSocket& socket) : FSocket(socket) {}
     ~TSocketGuard() {
-        try {
-            FSocket.Close();
-        } catch (...) {
-        }
+        CallDroppingErrors([this] { FSocket.Close(); });
     }
 
 private:
@@ -312,10 +310,7 @@ TPrinterConnection::TPrinterConnection(TPrinterLink& link, std::unique_ptr<TPrin
 
 TPrinterConnection::~TPrinterConnection() {
     TSocketGuard guard(*FSocket);
-    try {
-        FLink.Drain(*FSocket);
-    } catch (...) {
-    }
+    CallDroppingErrors([this] { FLink.Drain(*FSocket); });
 }
 
 void TPrinterConnection::Print(const QImage& bitmap, int copies,

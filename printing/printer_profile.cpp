@@ -1,6 +1,6 @@
 #include "printer_profile.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "grey_level.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 namespace {
 

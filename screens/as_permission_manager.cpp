@@ -1,6 +1,6 @@
 #include "as_permission_manager.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 TAsPermissionManager::TAsPermissionManager(std::shared_ptr<TPermissionService> service,
                                            TPermissionNameTable names)

@@ -1,6 +1,6 @@
 #include "screens/web_search.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <QBuffer>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #include "rest_module.h"
 
+#include "base/exception.h"
 #include "data/data_set_json.h"
-#include "data/exception.h"
 #include "data/templates_json.h"
 #include "settings/app_settings.h"
 #include "settings/data_set_json_text.h"

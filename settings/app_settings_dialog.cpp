@@ -2,7 +2,7 @@
 // library so that the settings model stays free of widgets.
 #include "settings/app_settings.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/controls/as_switch.h"
 #include "printing/printer_profile.h"

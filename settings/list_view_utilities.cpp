@@ -1,6 +1,6 @@
 #include "settings/list_view_utilities.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <QListWidget>
 

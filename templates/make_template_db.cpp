@@ -5,7 +5,8 @@
 
 #include "database_module.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
+#include "base/file_contents.h"
 #include "data/mem_data_set.h"
 #include "data/templates_json.h"
 
@@ -17,13 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TException(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return file.readAll();
-}
 
 void CreateSchema(const QString& path, const QString& schema) {
     const QString connection = QStringLiteral("schema");
@@ -61,10 +55,10 @@ int main(int argc, char* argv[]) {
         const QString out = args[3];
         const QString partial = out + QStringLiteral(".partial");
         QFile::remove(partial);
-        CreateSchema(partial, QString::fromUtf8(Read(args[1])));
+        CreateSchema(partial, QString::fromUtf8(FileContents(args[1])));
         {
             TMemDataSet samples;
-            LoadTemplatesFromJson(samples, Read(args[2]));
+            LoadTemplatesFromJson(samples, FileContents(args[2]));
             TDatabaseModule store(partial);
             store.ClearAndInsertData(samples);
         }

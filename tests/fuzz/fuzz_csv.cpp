@@ -3,7 +3,7 @@
 
 #include "csv_table.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // store may hold them, read and turned into label lines. Anything but a TException, or
 // a crash, is a fault.
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "templates/database_module.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Fuzz target: filter texts, parsed, bound to a record set of every field kind and
 // applied. Anything but a TException, or a crash, is a fault.
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/filter_parser.h"
 #include "data/mem_data_set.h"
 

@@ -2,8 +2,8 @@
 // fields, or checked as templates, then read back. Anything but a TException, or a
 // crash, is a fault.
 
+#include "base/exception.h"
 #include "data/data_set_json.h"
-#include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "data/templates_json.h"
 

@@ -4,8 +4,8 @@
 // as they are printed (barcode pictures made on this device). Shared by the tests and the
 // printing bench.
 
+#include "base/exception.h"
 #include "data/data_set_json.h"
-#include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "printing/barcode_images.h"
 #include "printing/label_renderer.h"

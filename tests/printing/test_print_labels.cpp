@@ -1,4 +1,4 @@
-#include "data/exception.h"
+#include "base/exception.h"
 #include "printing/print_labels.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "reference_encoders.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "printing/printer_languages.h"
 #include "printing/raster.h"
 

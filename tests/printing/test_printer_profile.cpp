@@ -1,6 +1,6 @@
 // Printer profiles: the media lines and raster sizes each one gives, and "Designed"
 // leaving the streams as they always were.
-#include "data/exception.h"
+#include "base/exception.h"
 #include "printing/printer_languages.h"
 #include "printing/printer_stream.h"
 

@@ -1,7 +1,7 @@
 #include "screens/web_search.h"
 #include "search_http_server.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 
 // Checks that `statement` throws a TException with exactly the `expected` message.
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <QTest>
 
