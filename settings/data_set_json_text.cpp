@@ -7,10 +7,6 @@
 
 namespace {
 
-QString JsonString(QStringView text) {
-    return QLatin1Char('"') + JsonEscaped(text) + QLatin1Char('"');
-}
-
 // A memo's lines (split at CR LF, LF or CR; a final break adds no line), each followed by
 // the escape \r: the line form the back office stores field lines in.
 QString MemoText(const QString& text) {
@@ -32,7 +28,7 @@ QString ValueText(const TField& field) {
     if (type == TFieldType::ftMemo || type == TFieldType::ftWideMemo)
         return MemoText(field.AsString());
     if (IsTextFieldType(type))
-        return QLatin1Char(' ') + JsonString(field.AsString());
+        return QLatin1Char(' ') + JsonQuoted(field.AsString());
     if (IsByteFieldType(type))
         return QStringLiteral(" null");
     if (IsNumericFieldType(type))
@@ -40,7 +36,7 @@ QString ValueText(const TField& field) {
     if (type == TFieldType::ftBoolean)
         return field.AsBoolean() ? QStringLiteral(" true") : QStringLiteral(" false");
     // Dates, times and anything else: their text, quoted, so the document stays JSON.
-    return QLatin1Char(' ') + JsonString(field.AsString());
+    return QLatin1Char(' ') + JsonQuoted(field.AsString());
 }
 
 } // namespace
@@ -53,7 +49,7 @@ QString DataSetToJsonText(TDataSet& dataSet) {
         out += QLatin1String("\t{");
         for (int i = 0; i < dataSet.FieldCount(); ++i) {
             const TField& field = dataSet.Fields(i);
-            out += QLatin1String("\n\t\t") + JsonString(field.FieldName()) + QLatin1Char(':') +
+            out += QLatin1String("\n\t\t") + JsonQuoted(field.FieldName()) + QLatin1Char(':') +
                    ValueText(field);
             if (i + 1 < dataSet.FieldCount())
                 out += QLatin1Char(',');

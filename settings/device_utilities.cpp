@@ -1,6 +1,7 @@
 #include "device_utilities.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
+#include "base/light_color.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -20,8 +21,7 @@ bool IsDarkTheme() {
 }
 
 QRgb GetContrastColor(QRgb color) {
-    const int sum = qRed(color) + qGreen(color) + qBlue(color);
-    return sum > 384 ? 0xFF000000 : 0xFF303030;
+    return IsLightColor(color) ? 0xFF000000 : 0xFF303030;
 }
 
 QByteArray BitmapToBytes(const QImage& bitmap) {

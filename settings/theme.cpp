@@ -1,6 +1,8 @@
 #include "settings/theme.h"
 
+#include "base/light_color.h"
 #include "dialogs/as_rectangle.h"
+#include "dialogs/controls/as_button.h"
 #include "dialogs/invert_effect.h"
 #include "settings/device_utilities.h"
 
@@ -23,20 +25,12 @@ int Tag(const QWidget* widget) {
 
 // Dark text reads on the theme colour.
 bool IsLightTheme(const TSimpleThemeParam& param) {
-    return GetContrastColor(param.color) == kBlack;
+    return IsLightColor(param.color);
 }
 
 void SetFill(QWidget* widget, QPalette::ColorRole role, QRgb color) {
     QPalette palette = widget->palette();
     palette.setColor(role, QColor::fromRgba(color));
-    widget->setPalette(palette);
-}
-
-// Every role a text may be painted with, so the colour holds whatever the widget sits in.
-void SetTextColor(QWidget* widget, QRgb color) {
-    QPalette palette = widget->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, QColor::fromRgba(color));
     widget->setPalette(palette);
 }
 
@@ -104,7 +98,7 @@ void ThemeLabel(QWidget* label, const TSimpleThemeParam& param) {
     QRgb color = param.DarkTheme ? TSimpleThemeParam::DarkText : param.color;
     if (OnThemeFill(label))
         color = IsLightTheme(param) ? kBlack : kWhite;
-    SetTextColor(label, color);
+    SetTextColorInEveryRole(label, color);
     SetFontSize(label, param.FontSize);
 }
 
@@ -123,7 +117,7 @@ QRgb SelectionFill(const TSimpleThemeParam& param) {
 
 void ThemeListView(QWidget* list, const TSimpleThemeParam& param) {
     const QRgb text = param.DarkTheme ? kWhite : param.color;
-    SetTextColor(list, text);
+    SetTextColorInEveryRole(list, text);
     if (param.DarkTheme)
         SetFill(list, QPalette::Base, TSimpleThemeParam::DarkBackground);
     SetFill(list, QPalette::Highlight, SelectionFill(param));
@@ -166,7 +160,7 @@ void ThemeRectangle(QWidget* widget, const TSimpleThemeParam& param) {
 }
 
 void ThemeSpeedButton(QWidget* button, const TSimpleThemeParam& param) {
-    SetTextColor(button, param.color);
+    SetTextColorInEveryRole(button, param.color);
     SetFontSize(button, param.FontSize);
 }
 

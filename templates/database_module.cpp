@@ -1,7 +1,8 @@
 #include "database_module.h"
 
+#include "base/exception.h"
 #include "data/base64_decoded.h"
-#include "data/exception.h"
+#include "data/templates_json.h"
 #include "platform/system_folders.h"
 
 #include <QDir>
@@ -139,13 +140,7 @@ TDatabaseModule::TDatabaseModule(const QString& databasePath, TMessageBox messag
     table.SetConnectionName(FConnectionName);
     table.SetTableName(QStringLiteral("Templates"));
     table.SetKeyField(QStringLiteral("ID"));
-    table.AddField(QStringLiteral("ID"), TFieldType::ftAutoInc, 0, true);
-    table.AddField(QStringLiteral("Name"), TFieldType::ftWideString, 50);
-    table.AddField(QStringLiteral("Height"), TFieldType::ftFloat);
-    table.AddField(QStringLiteral("Width"), TFieldType::ftFloat);
-    table.AddField(QStringLiteral("FontSize"), TFieldType::ftInteger);
-    table.AddField(QStringLiteral("DataFields"), TFieldType::ftWideMemo);
-    table.AddField(QStringLiteral("Image"), TFieldType::ftBlob);
+    AddTemplateFields(table);
 }
 
 TDatabaseModule::~TDatabaseModule() {

@@ -1,5 +1,7 @@
 #include "as_button.h"
 
+#include "base/light_color.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,7 +62,7 @@ TAsButton::TAsButton(QWidget* owner) : QWidget(owner) {
 TAsButton::~TAsButton() = default;
 
 bool TAsButton::IsLight(QRgb color) {
-    return qRed(color) + qGreen(color) + qBlue(color) > 384;
+    return IsLightColor(color);
 }
 
 void TAsButton::SetColor(QRgb value) {
@@ -95,11 +97,8 @@ void TAsButton::SetTextAlignment(Qt::Alignment value) {
 void TAsButton::SetTextColor(QRgb value) {
     FTextColor = value;
     // The caption paints with the text role of whatever it sits in (Text inside a line
-    // edit, ButtonText on a button): every one of them gets the colour.
-    QPalette palette = FText->palette();
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, QColor::fromRgba(value));
-    FText->setPalette(palette);
+    // edit, ButtonText on a button).
+    SetTextColorInEveryRole(FText, value);
 }
 
 bool TAsButton::LineVisible() const {
@@ -344,4 +343,11 @@ void TAsButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor::fromRgba(FStrokeColor), kStrokeThickness));
         painter.drawPath(facePath);
     }
+}
+
+void SetTextColorInEveryRole(QWidget* widget, QRgb color) {
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, QColor::fromRgba(color));
+    widget->setPalette(palette);
 }

@@ -124,3 +124,7 @@ private:
     QLabel* FGlyph = nullptr;
     QTimer* FLongTapTimer = nullptr;
 };
+
+// Gives `widget`'s text `color` in every role a text may be painted with (WindowText, Text,
+// ButtonText), so the colour holds whatever the widget sits in.
+void SetTextColorInEveryRole(QWidget* widget, QRgb color);

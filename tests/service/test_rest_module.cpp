@@ -1,8 +1,9 @@
 // The back-office client against a real HTTP peer on 127.0.0.1 that records every
 // request as it arrived on the wire and answers from a script.
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/mem_data_set.h"
+#include "data/templates_json.h"
 #include "service/rest_module.h"
 #include "settings/data_set_json_text.h"
 
@@ -102,13 +103,7 @@ TServiceSettings Settings(const QString& url, const QString& names = QStringLite
 
 // A template table as the store has it.
 void FillTemplates(TMemDataSet& table, int count, const QString& name = QStringLiteral("Shelf")) {
-    table.AddField(QStringLiteral("ID"), TFieldType::ftAutoInc);
-    table.AddField(QStringLiteral("Name"), TFieldType::ftWideString, 50);
-    table.AddField(QStringLiteral("Height"), TFieldType::ftFloat);
-    table.AddField(QStringLiteral("Width"), TFieldType::ftFloat);
-    table.AddField(QStringLiteral("FontSize"), TFieldType::ftInteger);
-    table.AddField(QStringLiteral("DataFields"), TFieldType::ftWideMemo);
-    table.AddField(QStringLiteral("Image"), TFieldType::ftBlob);
+    AddTemplateFields(table);
     table.Open();
     for (int i = 0; i < count; ++i)
         table.AppendRecord({QVariant(), count > 1 ? name + QString::number(i) : name, 25.5, 450, 10,

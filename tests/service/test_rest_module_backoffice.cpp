@@ -3,8 +3,9 @@
 
 #include "backoffice_server.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/mem_data_set.h"
+#include "data/templates_json.h"
 #include "service/rest_module.h"
 #include "templates/database_module.h"
 
@@ -92,13 +93,7 @@ void TestRestModuleBackOffice::itemSearch() {
 
 void TestRestModuleBackOffice::publishThenFetchAHundredTemplates() {
     TMemDataSet table;
-    table.AddField(QStringLiteral("ID"), TFieldType::ftAutoInc);
-    table.AddField(QStringLiteral("Name"), TFieldType::ftWideString, 50);
-    table.AddField(QStringLiteral("Height"), TFieldType::ftFloat);
-    table.AddField(QStringLiteral("Width"), TFieldType::ftFloat);
-    table.AddField(QStringLiteral("FontSize"), TFieldType::ftInteger);
-    table.AddField(QStringLiteral("DataFields"), TFieldType::ftWideMemo);
-    table.AddField(QStringLiteral("Image"), TFieldType::ftBlob);
+    AddTemplateFields(table);
     table.Open();
     for (int i = 0; i < 100; ++i)
         table.AppendRecord(

@@ -1,5 +1,6 @@
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/mem_data_set.h"
+#include "data/templates_json.h"
 #include "settings/data_set_json_text.h"
 #include "settings/device_utilities.h"
 
@@ -138,13 +139,7 @@ void TestDeviceUtilities::jsonTemplateTableUnderDecimalComma() {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     TMemDataSet ds;
-    ds.AddField(QStringLiteral("ID"), TFieldType::ftAutoInc);
-    ds.AddField(QStringLiteral("Name"), TFieldType::ftWideString, 100);
-    ds.AddField(QStringLiteral("Height"), TFieldType::ftFloat);
-    ds.AddField(QStringLiteral("Width"), TFieldType::ftFloat);
-    ds.AddField(QStringLiteral("FontSize"), TFieldType::ftInteger);
-    ds.AddField(QStringLiteral("DataFields"), TFieldType::ftWideMemo);
-    ds.AddField(QStringLiteral("Image"), TFieldType::ftBlob);
+    AddTemplateFields(ds);
     ds.LoadRecords({{3, QStringLiteral("Shelf \"A\""), 25.5, 1234.0, 11,
                      QStringLiteral("No;20;Center;b;Code128\nDescription;10;Left;;None\n"),
                      QByteArray("\x89PNG")}});
