@@ -1,5 +1,7 @@
 #include "main_form_images.h"
 
+#include "dialogs/as_dialog_images.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -9,7 +11,6 @@
 #include <functional>
 
 namespace {
-constexpr int kSize = 48;
 // A mid tone: the list shows these icons on white and on the dark fill alike.
 const QColor kInk(0x60, 0x7D, 0x8B);
 const QColor kBlue(0x46, 0x82, 0xB4);
@@ -17,14 +18,7 @@ const QColor kGreen(0x2E, 0x9D, 0x4F);
 const QColor kRed(0xD0, 0x3B, 0x3B);
 
 QPixmap Draw(const std::function<void(QPainter&)>& paint, const QColor& ink = kInk) {
-    QPixmap pixmap(kSize, kSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    paint(painter);
-    return pixmap;
+    return DrawAsIcon(paint, ink);
 }
 
 // A label blank with a punched hole, the base of several icons.

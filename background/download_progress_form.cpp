@@ -1,6 +1,7 @@
 #include "download_progress_form.h"
 
 #include "activity_indicator.h"
+#include "progress_box.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -46,10 +47,7 @@ TDownloadProgressForm::TDownloadProgressForm(QWidget* parent)
         QStringLiteral("QLabel#rectBackground { background-color: rgba(0, 0, 0, 60%); }"));
 
     FBox->setObjectName(QStringLiteral("rectProgress"));
-    // Drop shadow: distance 3 at 45 degrees, softness 0.3, black at 60 %.
-    FShadow->setOffset(3 * M_SQRT1_2, 3 * M_SQRT1_2);
-    FShadow->setBlurRadius(0.3 * 10);
-    FShadow->setColor(QColor(0, 0, 0, 153));
+    SetUpBoxShadow(FShadow);
     FShadow->setEnabled(false);
     FBox->setGraphicsEffect(FShadow);
 
@@ -123,14 +121,7 @@ void TDownloadProgressForm::ApplyBoxStyle() {
 }
 
 void TDownloadProgressForm::ApplyTextStyle() {
-    QFont font = FMessage->font();
-    font.setPointSize(qMax(1, FFontSize));
-    QPalette palette = FMessage->palette();
-    palette.setColor(QPalette::WindowText, FTextColor);
-    for (QLabel* label : {FMessage, FPercent}) {
-        label->setFont(font);
-        label->setPalette(palette);
-    }
+    const QFont font = StyleBoxLabels({FMessage, FPercent}, FFontSize, FTextColor);
     // The ring widens to keep its widest text clear of the dots.
     const QSize widest = QFontMetrics(font).size(0, QStringLiteral("100 %"));
     const int side = qMax(IndicatorSide, TActivityIndicator::SideAround(widest));
@@ -192,12 +183,7 @@ void TDownloadProgressForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TDownloadProgressForm::LayoutBox() {
-    FVeil->setGeometry(rect());
-    const int width = qMax(0, this->width() - BoxMargin);
-    const QLayout* layout = FBox->layout();
-    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                   : layout->totalSizeHint().height();
-    FBox->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+    LayOutVeilAndBox(this, FVeil, FBox, BoxMargin);
 }
 
 void TDownloadProgressForm::keyPressEvent(QKeyEvent* event) {

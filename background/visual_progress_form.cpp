@@ -1,6 +1,7 @@
 #include "visual_progress_form.h"
 
 #include "activity_indicator.h"
+#include "progress_box.h"
 #include "widget_message_box.h"
 
 #include <QApplication>
@@ -17,13 +18,6 @@ namespace {
 constexpr int BoxMargin = 50; // the box is this much narrower than the window
 constexpr int IndicatorSide = 50;
 constexpr int IconSide = 29;
-
-// Drop shadow: distance 3 at 45 degrees, softness 0.3, black at 60 %.
-void SetUpShadow(QGraphicsDropShadowEffect* shadow) {
-    shadow->setOffset(3 * M_SQRT1_2, 3 * M_SQRT1_2);
-    shadow->setBlurRadius(0.3 * 10);
-    shadow->setColor(QColor(0, 0, 0, 153));
-}
 
 } // namespace
 
@@ -42,7 +36,7 @@ TVisualProgressForm::TVisualProgressForm(QWidget* parent)
     FVeil->setScaledContents(true);
 
     FBox->setObjectName(QStringLiteral("rectProgress"));
-    SetUpShadow(FShadow);
+    SetUpBoxShadow(FShadow);
     FShadow->setEnabled(false);
     FBox->setGraphicsEffect(FShadow);
     FBox->hide();
@@ -135,14 +129,7 @@ void TVisualProgressForm::ApplyBoxStyle() {
 }
 
 void TVisualProgressForm::ApplyTextStyle() {
-    QFont font = FMessage->font();
-    font.setPointSize(qMax(1, FFontSize));
-    QPalette palette = FMessage->palette();
-    palette.setColor(QPalette::WindowText, FTextColor);
-    for (QLabel* label : {FMessage, FPercent}) {
-        label->setFont(font);
-        label->setPalette(palette);
-    }
+    StyleBoxLabels({FMessage, FPercent}, FFontSize, FTextColor);
 }
 
 void TVisualProgressForm::ShowNow() {
@@ -175,12 +162,7 @@ void TVisualProgressForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TVisualProgressForm::LayoutBox() {
-    FVeil->setGeometry(rect());
-    const int width = qMax(0, this->width() - BoxMargin);
-    QLayout* layout = FBox->layout();
-    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
-                                                   : layout->totalSizeHint().height();
-    FBox->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+    LayOutVeilAndBox(this, FVeil, FBox, BoxMargin);
 }
 
 void TVisualProgressForm::keyPressEvent(QKeyEvent* event) {

@@ -11,14 +11,7 @@ constexpr int kSize = 48;
 const QColor kInk(0x30, 0x30, 0x30);
 
 QPixmap Draw(const std::function<void(QPainter&)>& paint) {
-    QPixmap pixmap(kSize, kSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    paint(painter);
-    return pixmap;
+    return DrawAsIcon(paint, kInk);
 }
 
 void Caption(QPainter& painter, const QString& text) {
@@ -107,4 +100,15 @@ const QList<QPixmap>& AsDetailImages() {
 const QList<QPixmap>& AsOtherImages() {
     static const QList<QPixmap> images = MakeOtherImages();
     return images;
+}
+
+QPixmap DrawAsIcon(const std::function<void(QPainter&)>& paint, const QColor& ink) {
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    paint(painter);
+    return pixmap;
 }
