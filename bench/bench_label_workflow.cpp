@@ -9,13 +9,13 @@
 //
 // Each print includes the dialog's 500 ms pause on the worker, so the soak takes minutes.
 
+#include "../tests/support/no_bluetooth.h"
 #include "../tests/support/template_store.h"
 #include "app/main_form.h"
 #include "backoffice_server.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/controls/as_picture_view.h"
-#include "platform/bluetooth_manager.h"
 #include "platform/fixed_folders.h"
 #include "service/rest_module.h"
 #include "settings/app_settings.h"
@@ -42,16 +42,6 @@ namespace {
 const QString kShelfFields = QStringLiteral("Description,30,CENTER,NORMAL,NONE\r\n"
                                             "Barcode,20,CENTER,NORMAL,Code128\r\n"
                                             "Price,30,RIGHT,NORMAL,NONE\r\n");
-
-class TNoBluetooth : public TBluetoothManager {
-public:
-    bool AdapterConnected() const override { return false; }
-    QList<TPairedDevice> PairedDevices() const override { return {}; }
-    std::unique_ptr<TPrinterSocket> CreateRfcommSocket(const TPairedDevice&,
-                                                       const QString&) override {
-        return nullptr;
-    }
-};
 
 // Resident memory of this process in KiB.
 qint64 ResidentKiB() {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "../support/no_bluetooth.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/controls/as_button.h"
-#include "platform/bluetooth_manager.h"
 #include "platform/fixed_folders.h"
 #include "settings/app_settings.h"
 #include "settings/simple_theme_param.h"
@@ -38,17 +38,6 @@ inline TInternalAsDialogForm* DialogOver(const QWidget* window, TAsDialogType ki
             found = host;
     return found;
 }
-
-// A platform without a Bluetooth adapter: only the network printers are listed.
-class TNoBluetooth : public TBluetoothManager {
-public:
-    bool AdapterConnected() const override { return false; }
-    QList<TPairedDevice> PairedDevices() const override { return {}; }
-    std::unique_ptr<TPrinterSocket> CreateRfcommSocket(const TPairedDevice&,
-                                                       const QString&) override {
-        return nullptr;
-    }
-};
 
 // Double-clicks entry `row` of the window's template list, presses entry `menuEntry` of
 // the item menu ("Generate Label" 0, "Edit" 1) and returns the input dialog it opens; null

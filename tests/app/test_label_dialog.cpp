@@ -4,6 +4,7 @@
 
 #include "../barcodes/barcode_readers.h"
 #include "../support/template_store.h"
+#include "../support/virtual_printer_process.h"
 #include "app_fixture.h"
 #include "backoffice_server.h"
 
@@ -35,7 +36,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -181,6 +181,10 @@ private:
     // The label of record `recNo` of `items` on template `row`, drawn with its pictures.
     QImage Expected(int row, TMemDataSet& items, int recNo);
     QStringList ComboTexts(QComboBox* combo) const;
+    // The caption the item list shows for the current record of `items`.
+    static QString ItemCaption(const TDataSet& items);
+    // The feed lines as saved in the settings file.
+    int StoredFeedLines() const;
     // Waits until a dialog other than `old` shows the label dialog again.
     void ExpectReopened(TInternalAsDialogForm* old);
     void SaveShot(QWidget* widget, const QString& name) const;
@@ -189,7 +193,7 @@ private:
     std::unique_ptr<TBackOfficeServer> FServer;
     std::unique_ptr<TRestModule> FClient;
     std::unique_ptr<TRestModule> FCheckClient;
-    std::unique_ptr<QProcess> FPrinter;
+    std::unique_ptr<TVirtualPrinterProcess> FPrinter;
     QString FPrinterOut;
     quint16 FPort = 0;
     std::shared_ptr<QStringList> FPlayed;
@@ -223,10 +227,6 @@ void TestLabelDialog::init() {
 
 void TestLabelDialog::cleanup() {
     FForm.reset();
-    if (FPrinter && FPrinter->state() != QProcess::NotRunning) {
-        FPrinter->terminate();
-        FPrinter->waitForFinished(10000);
-    }
     FPrinter.reset();
     FCheckClient.reset();
     FClient.reset();
@@ -235,19 +235,10 @@ void TestLabelDialog::cleanup() {
 }
 
 void TestLabelDialog::StartPrinter() {
-    FPrinter = std::make_unique<QProcess>();
-    FPrinter->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FPrinter->start(QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"),
-                     FPrinterOut, QStringLiteral("--status-byte")});
-    QVERIFY2(FPrinter->waitForStarted(10000), qPrintable(FPrinter->errorString()));
-    QSignalSpy output(FPrinter.get(), &QProcess::readyReadStandardOutput);
-    while (!FPrinter->canReadLine())
-        QVERIFY2(output.wait(20000), "the printer did not say where it listens");
-    const QString line = QString::fromUtf8(FPrinter->readLine()).trimmed();
-    QVERIFY2(line.startsWith(QStringLiteral("listening on 127.0.0.1:")), qPrintable(line));
-    AppSettings().SetNetworkPrinters(
-        QStringLiteral("Virtual|tcp://127.0.0.1:%1").arg(line.section(QLatin1Char(':'), -1)));
+    FPrinter = std::make_unique<TVirtualPrinterProcess>(
+        FPrinterOut, QStringList{QStringLiteral("--status-byte")});
+    QVERIFY2(FPrinter->Listening(), "the printer did not say where it listens");
+    AppSettings().SetNetworkPrinters(QStringLiteral("Virtual|") + FPrinter->Uri());
 }
 
 void TestLabelDialog::Show() {
@@ -320,6 +311,17 @@ std::unique_ptr<TMemDataSet> TestLabelDialog::Found(const QString& search) {
         copy->AppendRecord(values);
     }
     return copy;
+}
+
+QString TestLabelDialog::ItemCaption(const TDataSet& items) {
+    return TDatabaseModule::GetDataValuesConcatted(
+        items, AppSettings().SearchItemDisplayField().split(QLatin1Char(',')));
+}
+
+int TestLabelDialog::StoredFeedLines() const {
+    TAppSettings stored(std::make_shared<TFixedFolders>(FDir->path()), nullptr);
+    stored.Load();
+    return stored.FeedLines();
 }
 
 QImage TestLabelDialog::Expected(int row, TMemDataSet& items, int recNo) {
@@ -470,9 +472,7 @@ void TestLabelDialog::printCountAndLineFeed() {
     QCOMPARE(feed.value(QStringLiteral("offset")).toInt(), 0);
     QCOMPARE(feed.value(QStringLiteral("bytes")).toInt(), 3);
     QCOMPARE(Strings(feed.value(QStringLiteral("commands"))), (QStringList{"ESC @", "LF"}));
-    TAppSettings stored(std::make_shared<TFixedFolders>(FDir->path()), nullptr);
-    stored.Load();
-    QCOMPARE(stored.FeedLines(), 1);
+    QCOMPARE(StoredFeedLines(), 1);
 }
 
 void TestLabelDialog::otherLanguagesHaveNoFeed_data() {
@@ -505,9 +505,7 @@ void TestLabelDialog::otherLanguagesHaveNoFeed() {
         RasterDifference(printed, shown, 900,
                          commandType == 1 ? TDotPolarity::dpLightIsOne : TDotPolarity::dpDarkIsOne),
         QString());
-    TAppSettings stored(std::make_shared<TFixedFolders>(FDir->path()), nullptr);
-    stored.Load();
-    QCOMPARE(stored.FeedLines(), 0);
+    QCOMPARE(StoredFeedLines(), 0);
 }
 
 void TestLabelDialog::cancelPrintsNothing() {
@@ -526,9 +524,7 @@ void TestLabelDialog::cancelPrintsNothing() {
     for (QWidget* window : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<TVisualProgressForm*>(window) || !window->isVisible());
     QVERIFY(ReadLog(FPrinterOut).isEmpty());
-    TAppSettings stored(std::make_shared<TFixedFolders>(FDir->path()), nullptr);
-    stored.Load();
-    QCOMPARE(stored.FeedLines(), 2);
+    QCOMPARE(StoredFeedLines(), 2);
 }
 
 void TestLabelDialog::searchBoxes_data() {
@@ -576,8 +572,7 @@ void TestLabelDialog::twoBoxesSearchTogether() {
     const std::unique_ptr<TMemDataSet> found = Found(QStringLiteral("tulip,bunch"));
     QStringList expected;
     for (found->First(); !found->Eof(); found->Next())
-        expected << TDatabaseModule::GetDataValuesConcatted(
-            *found, AppSettings().SearchItemDisplayField().split(QLatin1Char(',')));
+        expected << ItemCaption(*found);
     QVERIFY(!expected.isEmpty());
     QVERIFY(expected.size() < Found(QStringLiteral("tulip,")).get()->RecordCount() ||
             expected.first().contains(QLatin1String("bunch")));
@@ -593,8 +588,7 @@ void TestLabelDialog::listsAtMostFifty() {
     QVERIFY(found->RecordCount() >= 120);
     QStringList expected;
     for (found->First(); expected.size() < 50; found->Next())
-        expected << TDatabaseModule::GetDataValuesConcatted(
-            *found, AppSettings().SearchItemDisplayField().split(QLatin1Char(',')));
+        expected << ItemCaption(*found);
     QTRY_COMPARE(ComboTexts(Items(host)), expected);
     QVERIFY(FPlayed->isEmpty());
 }

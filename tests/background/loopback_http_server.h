@@ -10,6 +10,8 @@
 //   /files/NAME                      FileBody() for any NAME, with Content-Length
 //   anything else                    404 Not Found
 
+#include "../support/http_request_head.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -69,19 +71,10 @@ private:
     void Read(QTcpSocket* socket) {
         QByteArray& pending = FPending[socket];
         pending += socket->readAll();
-        const qsizetype end = pending.indexOf("\r\n\r\n");
-        if (end < 0)
+        const std::optional<THttpRequestHead> head = TakeRequestHead(pending);
+        if (!head)
             return;
-        const QList<QByteArray> lines = pending.left(end).split('\n');
-        pending.remove(0, end + 4);
-        TRequest request;
-        request.Path = QString::fromLatin1(lines.value(0).split(' ').value(1));
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            if (colon > 0)
-                request.Headers[line.left(colon).toLower()] = line.mid(colon + 1).trimmed();
-        }
+        const TRequest request{QString::fromLatin1(head->Target), head->Headers};
         FRequests << request;
         Answer(socket, request);
     }

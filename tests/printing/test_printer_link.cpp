@@ -2,55 +2,20 @@
 // faked: its "paired devices" lead to TCP sockets on the virtual printer, so every byte
 // still travels a real connection.
 
-#include "../support/listening_process.h"
 #include "../support/throws_message.h"
+#include "../support/virtual_printer_process.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "printing/printer_languages.h"
 #include "printing/printer_link.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 namespace {
-
-// A started virtual printer, stopped when it goes out of scope.
-class TVirtualPrinter {
-public:
-    TVirtualPrinter(const QString& folder, bool statusByte) : FFolder(folder) {
-        QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"),
-                              QStringLiteral("--out"), folder};
-        if (statusByte)
-            arguments << QStringLiteral("--status-byte");
-        FPort = StartListeningProcess(FProcess, QStringLiteral(STIKORA_VIRTUAL_PRINTER), arguments)
-                    .section(QLatin1Char(':'), 1)
-                    .toUShort();
-    }
-    ~TVirtualPrinter() {
-        FProcess.kill();
-        FProcess.waitForFinished();
-    }
-    QString Uri() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(FPort); }
-    bool Listening() const { return FPort != 0; }
-    // The job log lines so far.
-    QStringList Jobs() const {
-        QFile log(FFolder + QStringLiteral("/jobs.jsonl"));
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    QString FFolder;
-    QProcess FProcess;
-    quint16 FPort = 0;
-};
 
 // Bluetooth at the platform seam: paired devices whose sockets are TCP connections.
 class TFakeBluetooth : public TBluetoothManager {
@@ -133,7 +98,7 @@ void TestPrinterLink::copiesReachThePrinter() {
     QFETCH(QString, language);
     QFETCH(bool, bluetooth);
     QTemporaryDir out;
-    TVirtualPrinter printer(out.path(), false);
+    TVirtualPrinterProcess printer(out.path());
     QVERIFY(printer.Listening());
     TFakeBluetooth bt;
     bt.Paired = {{QStringLiteral("Pocket"), QStringLiteral("00:11:22:33:44:55")}};
@@ -174,7 +139,8 @@ void TestPrinterLink::drainWaitsForSilence() {
     QFETCH(int, atLeastMs);
     QFETCH(int, jobs);
     QTemporaryDir out;
-    TVirtualPrinter printer(out.path(), statusByte);
+    TVirtualPrinterProcess printer(
+        out.path(), statusByte ? QStringList{QStringLiteral("--status-byte")} : QStringList());
     QVERIFY(printer.Listening());
     TFakeBluetooth bt;
     TPrinterLink link(bt, printer.Uri(), Timeout, Pause);
@@ -223,7 +189,7 @@ void TestPrinterLink::connectionFaultsAreWrapped() {
 
     // A bitmap without width fails while encoding, inside the sending error.
     QTemporaryDir out;
-    TVirtualPrinter printer(out.path(), false);
+    TVirtualPrinterProcess printer(out.path());
     QVERIFY_THROWS_MESSAGE(link.PrintBitmapTo(printer.Uri(), QImage(), 1, 0, 0, false, 48),
                            "Connection Error: Error sending data to printer\r\nDivision by zero");
 
@@ -257,7 +223,7 @@ void TestPrinterLink::connectionFaultsAreWrapped() {
 
 void TestPrinterLink::feedBytesAreSentRaw() {
     QTemporaryDir out;
-    TVirtualPrinter printer(out.path(), false);
+    TVirtualPrinterProcess printer(out.path());
     TFakeBluetooth bt;
     TPrinterLink link(bt, printer.Uri(), Timeout, Pause);
     link.SendToPrinter(0, EscInitBytes() + GsFormFeedBytes());

@@ -1,58 +1,17 @@
 // Printer status: the answers of the printers' command manuals mapped to states, the link
 // asking the real virtual printer over TCP in each state, a printer that stays silent,
 // and a print into an empty printer failing instead of vanishing.
-#include "../support/listening_process.h"
+#include "../support/no_bluetooth.h"
 #include "../support/throws_message.h"
+#include "../support/virtual_printer_process.h"
 #include "printing/printer_link.h"
 #include "printing/printer_status.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-// No Bluetooth: the printers are reached over TCP only.
-class TNoBluetooth : public TBluetoothManager {
-public:
-    bool AdapterConnected() const override { return false; }
-    QList<TPairedDevice> PairedDevices() const override { return {}; }
-    std::unique_ptr<TPrinterSocket> CreateRfcommSocket(const TPairedDevice&,
-                                                       const QString&) override {
-        return nullptr;
-    }
-};
-
-// The virtual printer in a given state; stopped when it goes out of scope.
-class TVirtualPrinter {
-public:
-    TVirtualPrinter(const QString& folder, const QString& state) : FFolder(folder) {
-        FPort = StartListeningProcess(FProcess, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-                                      {QStringLiteral("--port"), QStringLiteral("0"),
-                                       QStringLiteral("--out"), folder, QStringLiteral("--state"),
-                                       state})
-                    .section(QLatin1Char(':'), 1)
-                    .toUShort();
-    }
-    ~TVirtualPrinter() {
-        FProcess.kill();
-        FProcess.waitForFinished();
-    }
-    QString Uri() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(FPort); }
-    bool Listening() const { return FPort != 0; }
-    QByteArray Log() const {
-        QFile log(FFolder + QStringLiteral("/jobs.jsonl"));
-        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-    }
-
-private:
-    QString FFolder;
-    QProcess FProcess;
-    quint16 FPort = 0;
-};
 
 QImage Label() {
     QImage image(48, 30, QImage::Format_RGB32);
@@ -136,7 +95,8 @@ void TestPrinterStatus::virtualPrinterStates() {
     QFETCH(QString, state);
     QFETCH(int, language);
     QFETCH(QString, expected);
-    TVirtualPrinter printer(FDir.filePath(QStringLiteral("states")), state);
+    TVirtualPrinterProcess printer(FDir.filePath(QStringLiteral("states")),
+                                   {QStringLiteral("--state"), state});
     QVERIFY(printer.Listening());
     TNoBluetooth bluetooth;
     TPrinterLink link(bluetooth, QString(), 3000, 10);
@@ -165,7 +125,8 @@ void TestPrinterStatus::silentPrinterIsOffline() {
 // A profile whose printer answers asks first: an empty printer fails the print with its
 // state, and nothing reaches it.
 void TestPrinterStatus::printIntoAnEmptyPrinterFails() {
-    TVirtualPrinter printer(FDir.filePath(QStringLiteral("empty")), QStringLiteral("paper-out"));
+    TVirtualPrinterProcess printer(FDir.filePath(QStringLiteral("empty")),
+                                   {QStringLiteral("--state"), QStringLiteral("paper-out")});
     QVERIFY(printer.Listening());
     TNoBluetooth bluetooth;
     TPrinterLink link(bluetooth, QString(), 1000, 10);

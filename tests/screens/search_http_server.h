@@ -5,6 +5,8 @@
 // handler returns (a whole response: status line, headers, body); unknown paths get 404.
 // Every request is recorded with its method, target and headers.
 
+#include "../support/http_request_head.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -17,11 +19,7 @@
 
 #include <functional>
 
-struct TSearchRequest {
-    QByteArray Method;
-    QByteArray Target;                    // path and query as sent
-    QMap<QByteArray, QByteArray> Headers; // names in lower case
-};
+using TSearchRequest = THttpRequestHead;
 
 class TSearchHttpServer {
 public:
@@ -89,17 +87,8 @@ private:
     void Read(QTcpSocket* socket) {
         QByteArray& pending = FPending[socket];
         pending += socket->readAll();
-        for (qsizetype end; (end = pending.indexOf("\r\n\r\n")) >= 0;) {
-            const QList<QByteArray> lines = pending.left(end).split('\n');
-            pending.remove(0, end + 4);
-            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-            TSearchRequest request{first.value(0), first.value(1), {}};
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                const QByteArray line = lines[i].trimmed();
-                const qsizetype colon = line.indexOf(':');
-                if (colon > 0)
-                    request.Headers[line.left(colon).toLower()] = line.mid(colon + 1).trimmed();
-            }
+        while (const std::optional<TSearchRequest> head = TakeRequestHead(pending)) {
+            const TSearchRequest& request = *head;
             THandler handler;
             {
                 QMutexLocker lock(&FLock);
