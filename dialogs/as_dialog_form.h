@@ -177,6 +177,8 @@ private:
     void ReturnFocus();
     // Whether Tab may stop at `widget`.
     bool IsTabStop(const QWidget* widget) const;
+
+    // The kinds' common steps (as_dialog_form_kinds.cpp).
     // Shows `text` on the message page; `textColor` 0: the look's.
     void ShowText(TAsDialogType kind, const QString& text, const QString& title, bool twoButtons,
                   TAsProc OnFinish, int ShowAfterMilliseconds, QRgb textColor = 0);
