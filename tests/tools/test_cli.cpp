@@ -2,6 +2,8 @@
 
 #include "cli_process.h"
 
+#include "../support/virtual_printer_process.h"
+
 #include "printing/label_renderer.h"
 #include "printing/printer_languages.h"
 
@@ -347,12 +349,9 @@ void TestCli::itemsAndTemplatesAgainstABackOffice() {
 
 void TestCli::printImageAndSendReachThePrinter() {
     const QString out = FDir.filePath(QStringLiteral("printed"));
-    QProcess printer;
-    const QString address = StartListening(
-        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
-    QVERIFY(!address.isEmpty());
-    const QString uri = QStringLiteral("tcp://") + address;
+    TVirtualPrinterProcess printer(out);
+    QVERIFY(printer.Listening());
+    const QString uri = printer.Uri();
     const QString home = FDir.filePath(QStringLiteral("home"));
     QDir().mkpath(home);
 
@@ -371,15 +370,8 @@ void TestCli::printImageAndSendReachThePrinter() {
     QCOMPARE(
         RunCli({QStringLiteral("send"), QStringLiteral("--printer"), uri, feed}, home).ExitCode, 0);
 
-    auto jobs = [&] {
-        QFile log(out + QStringLiteral("/jobs.jsonl"));
-        QList<QByteArray> lines =
-            log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>();
-        lines.removeAll(QByteArray());
-        return lines;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(jobs().size(), 3, 10000);
-    const QList<QByteArray> lines = jobs();
+    QTRY_COMPARE_WITH_TIMEOUT(printer.Jobs().size(), 3, 10000);
+    const QStringList lines = printer.Jobs();
     QVERIFY(lines[0].contains("\"language\":\"cpcl\"") &&
             lines[1].contains("\"language\":\"cpcl\""));
     QCOMPARE(QImage(out + QStringLiteral("/label-0001.png")).width(), 200);
@@ -396,7 +388,7 @@ void TestCli::printImageAndSendReachThePrinter() {
                home)
             .ExitCode,
         0);
-    QTRY_COMPARE_WITH_TIMEOUT(jobs().size(), 4, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(printer.Jobs().size(), 4, 10000);
     const TRun unnamed = RunCli(
         {QStringLiteral("send"), QStringLiteral("--printer"), QStringLiteral("Attic"), feed}, home);
     QCOMPARE(unnamed.ExitCode, 1);
@@ -412,43 +404,32 @@ void TestCli::printImageAndSendReachThePrinter() {
         {QStringLiteral("send"), QStringLiteral("--printer"), QStringLiteral("-1"), feed}, home);
     QCOMPARE(negative.ExitCode, 1);
     QVERIFY(negative.Err.contains("No printer selected"));
-    printer.kill();
-    printer.waitForFinished();
 }
 
 void TestCli::printTheWholeLabel() {
-    QProcess office, printer;
+    QProcess office;
     const QString url =
         StartListening(office, QStringLiteral(STIKORA_BACKOFFICE),
                        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
                         FDir.filePath(QStringLiteral("print-office.db"))});
     const QString out = FDir.filePath(QStringLiteral("print-out"));
-    const QString address = StartListening(
-        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
-    QVERIFY(!url.isEmpty() && !address.isEmpty());
+    TVirtualPrinterProcess printer(out);
+    QVERIFY(!url.isEmpty() && printer.Listening());
     const QString home = FDir.filePath(QStringLiteral("print-home"));
     QDir().mkpath(home);
     const QString preview = FDir.filePath(QStringLiteral("preview.png"));
     // The Code 128 template with item 100001, in TSPL, two copies.
-    const TRun run = RunCli(
-        {QStringLiteral("print"), QStringLiteral("--db"),
-         StoreCopy(FDir, QStringLiteral("print.db")), QStringLiteral("--template-id"),
-         QStringLiteral("2"), QStringLiteral("--url"), url, QStringLiteral("--search"),
-         QStringLiteral("100001"), QStringLiteral("--printer"), QStringLiteral("tcp://") + address,
-         QStringLiteral("--copies"), QStringLiteral("2"), QStringLiteral("--language"),
-         QStringLiteral("tspl"), QStringLiteral("--print-width"), QStringLiteral("450"),
-         QStringLiteral("--preview"), preview},
-        home);
+    const TRun run =
+        RunCli({QStringLiteral("print"), QStringLiteral("--db"),
+                StoreCopy(FDir, QStringLiteral("print.db")), QStringLiteral("--template-id"),
+                QStringLiteral("2"), QStringLiteral("--url"), url, QStringLiteral("--search"),
+                QStringLiteral("100001"), QStringLiteral("--printer"), printer.Uri(),
+                QStringLiteral("--copies"), QStringLiteral("2"), QStringLiteral("--language"),
+                QStringLiteral("tspl"), QStringLiteral("--print-width"), QStringLiteral("450"),
+                QStringLiteral("--preview"), preview},
+               home);
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
-    auto jobs = [&] {
-        QFile log(out + QStringLiteral("/jobs.jsonl"));
-        QList<QByteArray> lines =
-            log.open(QIODevice::ReadOnly) ? log.readAll().split('\n') : QList<QByteArray>();
-        lines.removeAll(QByteArray());
-        return lines;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(jobs().size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(printer.Jobs().size(), 2, 10000);
     // What was printed is the preview, thresholded: the barcode band holds dark bars.
     const QImage printed(out + QStringLiteral("/label-0001.png"));
     const QImage label(preview);
@@ -463,15 +444,12 @@ void TestCli::printTheWholeLabel() {
         RunCli({QStringLiteral("print"), QStringLiteral("--db"),
                 StoreCopy(FDir, QStringLiteral("print.db")), QStringLiteral("--template-id"),
                 QStringLiteral("2"), QStringLiteral("--url"), url, QStringLiteral("--search"),
-                QStringLiteral("no such flower"), QStringLiteral("--printer"),
-                QStringLiteral("tcp://") + address},
+                QStringLiteral("no such flower"), QStringLiteral("--printer"), printer.Uri()},
                home);
     QCOMPARE(nothing.ExitCode, 1);
     QVERIFY(nothing.Err.contains("No item found for 'no such flower'"));
-    for (QProcess* process : {&office, &printer}) {
-        process->kill();
-        process->waitForFinished();
-    }
+    office.kill();
+    office.waitForFinished();
 }
 
 void TestCli::everyCommandHasHelp_data() {

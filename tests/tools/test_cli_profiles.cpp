@@ -3,6 +3,8 @@
 
 #include "cli_process.h"
 
+#include "../support/virtual_printer_process.h"
+
 #include "printing/printer_stream.h"
 
 #include <QDir>
@@ -21,14 +23,11 @@ TCliRun RunCli(const QStringList& arguments, const QString& home = QString()) {
     return RunCliProcess(QStringLiteral(STIKORA_CLI), arguments, home);
 }
 
-// The log lines the virtual printer wrote to `out`.
-QList<QJsonObject> Jobs(const QString& out) {
-    QFile log(out + QStringLiteral("/jobs.jsonl"));
+// The job log lines of the virtual printer, read as JSON.
+QList<QJsonObject> Jobs(const TVirtualPrinterProcess& printer) {
     QList<QJsonObject> jobs;
-    if (log.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : log.readAll().split('\n'))
-            if (!line.isEmpty())
-                jobs << QJsonDocument::fromJson(line).object();
+    for (const QString& line : printer.Jobs())
+        jobs << QJsonDocument::fromJson(line.toUtf8()).object();
     return jobs;
 }
 
@@ -121,15 +120,11 @@ void TestCliProfiles::compactPrintsTheSameLabel_data() {
 void TestCliProfiles::compactPrintsTheSameLabel() {
     QFETCH(QString, language);
     const QString out = FDir.filePath(QStringLiteral("compact-") + language);
-    QProcess printer;
-    const QString address = StartListeningProcess(
-        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
-    QVERIFY(!address.isEmpty());
+    TVirtualPrinterProcess printer(out);
+    QVERIFY(printer.Listening());
     const QString home = FDir.filePath(QStringLiteral("home-") + language);
     const QStringList common{QStringLiteral("print-image"), QStringLiteral("--printer"),
-                             QStringLiteral("tcp://") + address, QStringLiteral("--language"),
-                             language};
+                             printer.Uri(), QStringLiteral("--language"), language};
     const QString picture = PrintingFixture("sample_qr.png");
     const QStringList designed{QStringLiteral("--print-width"), QStringLiteral("300")};
     for (const QStringList& extra :
@@ -140,11 +135,9 @@ void TestCliProfiles::compactPrintsTheSameLabel() {
     WriteSettings(home, "Printer profile=label-100x150-203\n");
     const TCliRun profiled = RunCli(common + QStringList{picture}, home);
     QVERIFY2(profiled.ExitCode == 0, profiled.Err.constData());
-    QTRY_COMPARE_WITH_TIMEOUT(Jobs(out).size(), 3, 10000);
-    printer.kill();
-    printer.waitForFinished();
+    QTRY_COMPARE_WITH_TIMEOUT(Jobs(printer).size(), 3, 10000);
 
-    const QList<QJsonObject> jobs = Jobs(out);
+    const QList<QJsonObject> jobs = Jobs(printer);
     auto canvas = [&](int job) {
         return QImage(out + QLatin1Char('/') +
                       jobs[job].value("canvas").toObject().value("png").toString());
@@ -190,18 +183,12 @@ void TestCliProfiles::statusSaysHowThePrinterIs() {
     QFETCH(QString, language);
     QFETCH(QByteArray, line);
     QFETCH(int, exitCode);
-    QProcess printer;
-    const QString address = StartListeningProcess(
-        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"),
-         FDir.filePath(QStringLiteral("status")), QStringLiteral("--state"), state});
-    QVERIFY(!address.isEmpty());
-    const TCliRun run =
-        RunCli({QStringLiteral("status"), QStringLiteral("--printer"),
-                QStringLiteral("tcp://") + address, QStringLiteral("--language"), language},
-               FDir.filePath(QStringLiteral("status-home")));
-    printer.kill();
-    printer.waitForFinished();
+    TVirtualPrinterProcess printer(FDir.filePath(QStringLiteral("status")),
+                                   {QStringLiteral("--state"), state});
+    QVERIFY(printer.Listening());
+    const TCliRun run = RunCli({QStringLiteral("status"), QStringLiteral("--printer"),
+                                printer.Uri(), QStringLiteral("--language"), language},
+                               FDir.filePath(QStringLiteral("status-home")));
     QCOMPARE(run.Out, line);
     QCOMPARE(run.ExitCode, exitCode);
 }
@@ -221,11 +208,8 @@ void TestCliProfiles::batchFromCsv() {
                "100004,\xd7\xa9\xd7\x95\xd7\xa9\xd7\xa0\xd7\x94 \xe2\x82\xac,2.10,stem,3\r\n");
     file.close();
     const QString out = FDir.filePath(QStringLiteral("batch-out"));
-    QProcess printer;
-    const QString address = StartListeningProcess(
-        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
-    QVERIFY(!address.isEmpty());
+    TVirtualPrinterProcess printer(out);
+    QVERIFY(printer.Listening());
     const QString home = FDir.filePath(QStringLiteral("batch-home"));
     const QStringList print{QStringLiteral("print"),
                             QStringLiteral("--db"),
@@ -233,7 +217,7 @@ void TestCliProfiles::batchFromCsv() {
                             QStringLiteral("--template-id"),
                             QStringLiteral("1"),
                             QStringLiteral("--printer"),
-                            QStringLiteral("tcp://") + address,
+                            printer.Uri(),
                             QStringLiteral("--language"),
                             QStringLiteral("tspl"),
                             QStringLiteral("--print-width"),
@@ -245,8 +229,8 @@ void TestCliProfiles::batchFromCsv() {
     QVERIFY2(run.Err.contains("line 5: 6 fields where the header has 5"), run.Err.constData());
     QCOMPARE(run.Out, QByteArray("6 labels printed from 3 rows, 1 failed\n"));
     // 2 + 1 (empty Copies: --copies, 1) + 3 labels, each a TSPL job with its picture.
-    QTRY_COMPARE_WITH_TIMEOUT(Jobs(out).size(), 6, 10000);
-    for (const QJsonObject& job : Jobs(out)) {
+    QTRY_COMPARE_WITH_TIMEOUT(Jobs(printer).size(), 6, 10000);
+    for (const QJsonObject& job : Jobs(printer)) {
         QCOMPARE(job.value("language").toString(), QStringLiteral("tspl"));
         QVERIFY(job.value("problems").toArray().isEmpty());
         QVERIFY(job.contains("canvas"));
@@ -254,7 +238,7 @@ void TestCliProfiles::batchFromCsv() {
     // The two copies of the first row are the same label; the next row's is another.
     auto canvas = [&](int job) {
         return QImage(out + QLatin1Char('/') +
-                      Jobs(out)[job].value("canvas").toObject().value("png").toString());
+                      Jobs(printer)[job].value("canvas").toObject().value("png").toString());
     };
     QCOMPARE(canvas(0), canvas(1));
     QVERIFY(canvas(1) != canvas(2));
@@ -264,23 +248,18 @@ void TestCliProfiles::batchFromCsv() {
     QVERIFY(stopped.Err.contains("line 5:"));
     QCOMPARE(stopped.Out,
              QByteArray("3 labels printed from 2 rows, 1 failed (stopped at the first failure)\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(Jobs(out).size(), 9, 10000);
-    printer.kill();
-    printer.waitForFinished();
+    QTRY_COMPARE_WITH_TIMEOUT(Jobs(printer).size(), 9, 10000);
 }
 
 // --all: a label for each item the back-office finds.
 void TestCliProfiles::batchOfEveryItemFound() {
-    QProcess office, printer;
+    QProcess office;
     const QString url = StartListeningProcess(office, QStringLiteral(STIKORA_BACKOFFICE),
                                               {QStringLiteral("--port"), QStringLiteral("0"),
                                                QStringLiteral("--db"),
                                                FDir.filePath(QStringLiteral("all-office.db"))});
-    const QString out = FDir.filePath(QStringLiteral("all-out"));
-    const QString address = StartListeningProcess(
-        printer, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--out"), out});
-    QVERIFY(!url.isEmpty() && !address.isEmpty());
+    TVirtualPrinterProcess printer(FDir.filePath(QStringLiteral("all-out")));
+    QVERIFY(!url.isEmpty() && printer.Listening());
     const TCliRun items =
         RunCli({QStringLiteral("items"), QStringLiteral("--url"), url, QStringLiteral("Tulip")});
     QCOMPARE(items.ExitCode, 0);
@@ -290,18 +269,15 @@ void TestCliProfiles::batchOfEveryItemFound() {
         {QStringLiteral("print"), QStringLiteral("--db"), StoreCopy(FDir, QStringLiteral("all.db")),
          QStringLiteral("--template-id"), QStringLiteral("3"), QStringLiteral("--url"), url,
          QStringLiteral("--search"), QStringLiteral("Tulip"), QStringLiteral("--all"),
-         QStringLiteral("--printer"), QStringLiteral("tcp://") + address,
-         QStringLiteral("--language"), QStringLiteral("cpcl"), QStringLiteral("--profile"),
-         QStringLiteral("label-58x40-203")},
+         QStringLiteral("--printer"), printer.Uri(), QStringLiteral("--language"),
+         QStringLiteral("cpcl"), QStringLiteral("--profile"), QStringLiteral("label-58x40-203")},
         FDir.filePath(QStringLiteral("all-home")));
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     QCOMPARE(run.Out,
              QStringLiteral("%1 labels printed from %1 rows, 0 failed\n").arg(found).toUtf8());
-    QTRY_COMPARE_WITH_TIMEOUT(Jobs(out).size(), found, 10000);
-    for (QProcess* process : {&office, &printer}) {
-        process->kill();
-        process->waitForFinished();
-    }
+    QTRY_COMPARE_WITH_TIMEOUT(Jobs(printer).size(), found, 10000);
+    office.kill();
+    office.waitForFinished();
 }
 
 QTEST_MAIN(TestCliProfiles)
