@@ -1,7 +1,7 @@
 // The CSV reader of stikora-cli print --csv.
 #include "csv_table.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 // Raised by the back-office's database: it cannot be opened, is not one of ours, or a
 // statement failed.

@@ -1,7 +1,7 @@
 #include "barcode_service_server.h"
 
 #include "barcode_answer.h"
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

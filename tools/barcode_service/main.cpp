@@ -7,7 +7,7 @@
 #include "option_values.h"
 #include "tool_command_line.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <QGuiApplication>
 #include <QTextStream>

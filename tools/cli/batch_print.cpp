@@ -4,9 +4,9 @@
 #include "command.h"
 #include "csv_table.h"
 
+#include "base/exception.h"
 #include "base/file_contents.h"
 #include "data/data_set_json.h"
-#include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "platform/bluez_bluetooth_manager.h"
 #include "printing/label_renderer.h"

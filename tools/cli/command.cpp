@@ -1,6 +1,6 @@
 #include "command.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "printing/printer_link.h"
 #include "printing/printer_stream.h"
 #include "service/rest_module.h"

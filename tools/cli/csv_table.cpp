@@ -1,6 +1,6 @@
 #include "csv_table.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
 #include "labels_file.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/json_document.h"
 
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "labels_file.h"
 #include "option_values.h"
 
+#include "base/exception.h"
 #include "base/file_contents.h"
 #include "data/data_set_json.h"
-#include "data/exception.h"
 #include "data/mem_data_set.h"
 #include "printing/label_renderer.h"
 #include "printing/printer_stream.h"

@@ -5,7 +5,7 @@
 #include "command.h"
 #include "option_values.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "platform/bluez_bluetooth_manager.h"
 #include "printing/barcode_images.h"
 #include "printing/label_renderer.h"

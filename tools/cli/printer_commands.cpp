@@ -2,8 +2,8 @@
 
 #include "command.h"
 
+#include "base/exception.h"
 #include "base/file_contents.h"
-#include "data/exception.h"
 #include "platform/bluez_bluetooth_manager.h"
 #include "printing/printer_link.h"
 #include "settings/app_settings.h"

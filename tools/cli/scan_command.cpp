@@ -2,7 +2,7 @@
 
 #include "command.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "screens/barcode_decoder.h"
 
 #include <QImage>

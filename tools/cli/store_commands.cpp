@@ -3,9 +3,9 @@
 
 #include "command.h"
 
+#include "base/exception.h"
 #include "base/file_contents.h"
 #include "data/data_set_json.h"
-#include "data/exception.h"
 #include "data/json_escaped.h"
 #include "data/mem_data_set.h"
 #include "data/templates_json.h"

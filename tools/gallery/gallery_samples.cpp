@@ -1,6 +1,6 @@
 #include "gallery_samples.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"

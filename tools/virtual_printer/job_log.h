@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "printer_job.h"
 
 #include <QJsonObject>
