@@ -38,6 +38,8 @@ public:
     const QString& StyleBook() const { return FStyleBook; }
 
     // Parts, named as designed (objectName is the same).
+    // The parts are the form's controls, owned by it as their Qt parent; its owner and the
+    // tests reach them by these names. NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     TAsRectangle* rectTop = nullptr;
     TAsRectangle* rectTitleBar = nullptr;
     QLabel* imgSettings = nullptr;
@@ -52,6 +54,7 @@ public:
     QPushButton* btnSave = nullptr;
     TAsRectangle* rectBottom = nullptr;
     QTimer* tmrCheckConfig = nullptr;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
 protected:
     void showEvent(QShowEvent* event) override;

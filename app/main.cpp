@@ -44,5 +44,5 @@ int main(int argc, char* argv[]) {
     // For bench_startup: the time to the main window's first frame, when asked.
     TFirstFrameReport::WatchIfAsked(startup.MainForm());
     startup.Run();
-    return app.exec();
+    return QApplication::exec();
 }

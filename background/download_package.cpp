@@ -13,7 +13,7 @@ void ShowFailure(const TException& error) {
 QPointer<TDownloadProgressForm> TDownloadProgressThread::Run(const QString& Url,
                                                              TOnDownloadFinish OnFinish) {
     TDownloadProgressForm* form = CreateForm(true, QStringLiteral("Starting download"));
-    const QPointer<TDownloadProgressForm> window(form);
+    QPointer<TDownloadProgressForm> window(form);
     auto body = std::make_shared<QByteArray>();
     const QUrl url(Url);
     TVisualThread::Start(

@@ -107,11 +107,11 @@ TDownloadProgressForm* TDownloadProgressThread::CreateForm(bool show, const QStr
 
 QPointer<TDownloadProgressForm>
 TDownloadProgressThread::Run(const QString& Url, const QString& StreamName,
-                             TOnDownloadFinishFromStreamName OnFinish,
-                             TVisualThread::TOnException OnException, const QString& ContentType,
-                             bool SilentMode, const QString& Message) {
+                             const TOnDownloadFinishFromStreamName& OnFinish,
+                             const TVisualThread::TOnException& OnException,
+                             const QString& ContentType, bool SilentMode, const QString& Message) {
     TDownloadProgressForm* form = CreateForm(!SilentMode, Message);
-    const QPointer<TDownloadProgressForm> window(form);
+    QPointer<TDownloadProgressForm> window(form);
     auto body = std::make_shared<QByteArray>();
     const QUrl url(Url);
     const QByteArray contentType = ContentType.toUtf8();

@@ -43,8 +43,8 @@ public:
     // with the body and `StreamName`, or OnException with the error. A silent download
     // shows no window. Returns at once; the pointer follows the window until the end.
     static QPointer<TDownloadProgressForm> Run(const QString& Url, const QString& StreamName,
-                                               TOnDownloadFinishFromStreamName OnFinish,
-                                               TVisualThread::TOnException OnException,
+                                               const TOnDownloadFinishFromStreamName& OnFinish,
+                                               const TVisualThread::TOnException& OnException,
                                                const QString& ContentType, bool SilentMode,
                                                const QString& Message);
     // Downloads an application package behind a window; a failure, also one raised by

@@ -5,20 +5,21 @@ void TVisualProcessHelper::Finish(const TOnFinish& onFinish, const TOnException&
         TVisualThread::CallReporting(onFinish, onException);
 }
 
-void TVisualProcessHelper::Run(TProc AProc, TOnFinish OnFinish, TOnException OnException) {
+void TVisualProcessHelper::Run(TProc AProc, const TOnFinish& OnFinish,
+                               const TOnException& OnException) {
     TVisualThread::Start(
         std::move(AProc), [OnFinish, OnException] { Finish(OnFinish, OnException); },
         [OnException](const TException& error) { TVisualThread::Report(OnException, error); });
 }
 
 QPointer<TVisualProgressForm> TVisualProcessHelper::Run(TProc AProc, const QString& Message,
-                                                        TOnFinish OnFinish,
-                                                        TOnException OnException,
+                                                        const TOnFinish& OnFinish,
+                                                        const TOnException& OnException,
                                                         const QPixmap& Icon) {
     // Owned by the task: its closures destroy it, or it destroys itself when the user
     // stops waiting. Everything else holds it through a QPointer.
     auto* form = new TVisualProgressForm;
-    const QPointer<TVisualProgressForm> window(form);
+    QPointer<TVisualProgressForm> window(form);
     form->SetMessage(Message);
     form->SetPercentVisible(false);
     form->SetIndicatorRunning(true);

@@ -27,12 +27,14 @@ public:
     static inline QRgb DarkThemeColor = 0xFF2B3840;
 
     // Runs `AProc` on a new worker; returns at once.
-    static void Run(TProc AProc, TOnFinish OnFinish = {}, TOnException OnException = {});
+    static void Run(TProc AProc, const TOnFinish& OnFinish = {},
+                    const TOnException& OnException = {});
     // Shows a progress window with `Message` (and `Icon` when not null) while `AProc`
     // runs; returns at once. The window is closed at completion, one second after a
     // failure, or at once when the user stops waiting; the returned pointer follows it.
     static QPointer<TVisualProgressForm> Run(TProc AProc, const QString& Message,
-                                             TOnFinish OnFinish = {}, TOnException OnException = {},
+                                             const TOnFinish& OnFinish = {},
+                                             const TOnException& OnException = {},
                                              const QPixmap& Icon = {});
 
 private:

@@ -37,7 +37,8 @@ public:
     TVisualThread* Thread() const { return FThread; }
     void SetThread(TVisualThread* thread) { FThread = thread; }
     // Kept for callers; the task runner does not use it.
-    std::function<void()> OnFinish;
+    const std::function<void()>& OnFinish() const { return FOnFinish; }
+    void SetOnFinish(std::function<void()> onFinish) { FOnFinish = std::move(onFinish); }
 
     void SetMessage(const QString& text);
     QString Message() const;
@@ -80,6 +81,7 @@ private:
     QPixmap FBackground;
     bool FJustProgress = false;
     QPointer<TVisualThread> FThread;
+    std::function<void()> FOnFinish;
     QColor FBoxColor = Qt::white;
     QColor FTextColor = Qt::black;
     bool FAsking = false;

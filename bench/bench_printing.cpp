@@ -76,7 +76,7 @@ QByteArray DotByDotEscPos(const QImage& image) {
             for (int k = 0; k < 3; ++k) {
                 int byte = 0;
                 for (int i = 0; i < 8; ++i) {
-                    const qint64 y = top + 8 * k + i;
+                    const qint64 y = top + 8 * qint64(k) + i;
                     if (y < h && DotGrey(image, x, y, scale) < 127)
                         byte |= 1 << (7 - i);
                 }

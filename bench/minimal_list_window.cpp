@@ -13,5 +13,5 @@ int main(int argc, char* argv[]) {
     list.resize(400, 800);
     TFirstFrameReport::WatchIfAsked(&list);
     list.show();
-    return app.exec();
+    return QApplication::exec();
 }

@@ -535,6 +535,7 @@ std::vector<std::pair<int, QVariant>> TDataSet::ResolveKeys(const QString& keyFi
                                     .arg(values.size())
                                     .arg(names.size()));
     std::vector<std::pair<int, QVariant>> keys;
+    keys.reserve(std::size_t(names.size()));
     for (int i = 0; i < names.size(); ++i)
         keys.emplace_back(FieldByName(names[i].trimmed()).Index(), values[i]);
     return keys;

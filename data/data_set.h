@@ -107,7 +107,8 @@ protected:
     void CheckActive() const;
     void CheckInactive() const;
 
-    std::vector<TRecord> FRows;
+    // The backends load, replace and store the records themselves.
+    std::vector<TRecord> FRows; // NOLINT(misc-non-private-member-variables-in-classes)
 
 private:
     friend class TField;

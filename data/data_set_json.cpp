@@ -27,7 +27,7 @@ QJsonArray ParseRecords(const QByteArray& json) {
     if (error.error != QJsonParseError::NoError || !doc.isArray())
         ThrowNotRecords(json);
     QJsonArray records = doc.array();
-    for (const QJsonValue& record : records)
+    for (const QJsonValue record : records)
         if (!record.isObject())
             ThrowNotRecords(json);
     return records;
@@ -124,7 +124,7 @@ void LoadDataSetFromJson(TMemDataSet& target, const QByteArray& json,
     records.reserve(std::size_t(objects.size()));
 
     if (target.FieldCount() > 0) {
-        for (const QJsonValue& item : objects) {
+        for (const QJsonValue item : objects) {
             const QJsonObject object = item.toObject();
             TRecord record(std::size_t(target.FieldCount()));
             for (auto it = object.begin(); it != object.end(); ++it)
@@ -148,7 +148,7 @@ void LoadDataSetFromJson(TMemDataSet& target, const QByteArray& json,
         columnOf.insert(key, int(names.size()));
         names << name;
     }
-    for (const QJsonValue& item : objects) {
+    for (const QJsonValue item : objects) {
         const QJsonObject object = item.toObject();
         TRecord record(std::size_t(names.size()));
         for (auto it = object.begin(); it != object.end(); ++it) {

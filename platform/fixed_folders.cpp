@@ -8,8 +8,8 @@ QString Absolute(const QString& path) {
 }
 } // namespace
 
-TFixedFolders::TFixedFolders(QString documents, QString downloads, QString executable,
-                             QString appData)
+TFixedFolders::TFixedFolders(const QString& documents, const QString& downloads,
+                             const QString& executable, const QString& appData)
     : FDocuments(Absolute(documents)), FDownloads(Absolute(downloads)),
       FExecutable(Absolute(executable)), FAppData(Absolute(appData)) {}
 

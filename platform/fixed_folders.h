@@ -6,7 +6,8 @@
 // portable set-up can keep everything beside the program.
 class TFixedFolders : public TFolders {
 public:
-    TFixedFolders(QString documents, QString downloads, QString executable, QString appData);
+    TFixedFolders(const QString& documents, const QString& downloads, const QString& executable,
+                  const QString& appData);
     // Documents, Downloads, bin and data under `root`.
     explicit TFixedFolders(const QString& root);
 

@@ -17,11 +17,11 @@ QString TMediaSoundPlayer::Resolve(const QString& fileName) const {
     if (QFileInfo(fileName).isAbsolute())
         return QFileInfo::exists(fileName) ? fileName : QString();
     for (const QString& folder : FSearchFolders) {
-        const QString path = QDir(folder).filePath(fileName);
+        QString path = QDir(folder).filePath(fileName);
         if (QFileInfo(path).isFile())
             return path;
     }
-    const QString builtIn = QStringLiteral(":/sounds/") + fileName;
+    QString builtIn = QStringLiteral(":/sounds/") + fileName;
     if (QFileInfo::exists(builtIn))
         return builtIn;
     return {};

@@ -24,7 +24,9 @@ struct TModules {
     int Columns = 0;
     int Rows = 0;
     std::vector<bool> Dark;
-    bool At(int row, int column) const { return Dark[std::size_t(row * Columns + column)]; }
+    bool At(int row, int column) const {
+        return Dark[std::size_t(row) * std::size_t(Columns) + std::size_t(column)];
+    }
 };
 
 struct TSymbolDeleter {
@@ -81,7 +83,7 @@ TModules Encode(TPrintLabelBarcodeType type, const QString& text) {
     const unsigned char* bitmap = symbol->bitmap;
     for (int row = 0; row < modules.Rows; ++row)
         for (int column = 0; column < modules.Columns; ++column)
-            modules.Dark[std::size_t(row * modules.Columns + column)] =
+            modules.Dark[std::size_t(row) * std::size_t(modules.Columns) + std::size_t(column)] =
                 bitmap[(std::size_t(row) * std::size_t(modules.Columns) + std::size_t(column)) *
                        3] < 0x80;
     return modules;

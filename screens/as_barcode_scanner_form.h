@@ -51,6 +51,8 @@ public:
     void OpenPicture(const QString& path);
 
     // Parts, named as designed (objectName is the same).
+    // The parts are the form's controls, owned by it as their Qt parent; its owner and the
+    // tests reach them by these names. NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     TAsRectangle* rectTop = nullptr;
     TAsRectangle* rectToolbar = nullptr;
     QLabel* lblTitle = nullptr;
@@ -68,6 +70,7 @@ public:
     QPushButton* btnOpenPicture = nullptr;
     QTimer* tmrLine = nullptr;
     QTimer* tmrSelfDestruct = nullptr;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
 public:
     void done(int result) override;

@@ -47,9 +47,12 @@ public:
     // True once the page has loaded and shows the window's state.
     bool PageReady() const { return FPageReady; }
 
+    // The window's controls, owned by it as their Qt parent; its owner and the tests reach
+    // them by these names. NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     QComboBox* cmbMapType = nullptr;
     // The map itself; made on the first show.
     TWebView* MapView1 = nullptr;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
 Q_SIGNALS:
     // The page has loaded and shows the markers.

@@ -44,6 +44,8 @@ public:
     const QList<QPixmap>& AsSearchImages() const { return FImages; }
 
     // Parts, named as designed (objectName is the same).
+    // The parts are the form's controls, owned by it as their Qt parent; its owner and the
+    // tests reach them by these names. NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     TAsRectangle* rectTop = nullptr;
     TAsRectangle* rectTitleBar = nullptr;
     TAsButton* btnBack = nullptr;
@@ -53,6 +55,7 @@ public:
     TAsRectangle* rectBottom = nullptr;
     QTimer* tmrFillListView = nullptr;
     QTimer* tmrSelfDestruct = nullptr;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

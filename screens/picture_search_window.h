@@ -50,6 +50,8 @@ public:
     bool Searching() const;
 
     // Parts, named as designed (objectName is the same).
+    // The parts are the form's controls, owned by it as their Qt parent; its owner and the
+    // tests reach them by these names. NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     TAsRectangle* rectBackground = nullptr;
     TAsRectangle* rectPics = nullptr;
     TAsRectangle* rectTitle = nullptr;
@@ -57,6 +59,7 @@ public:
     QScrollArea* sbPics = nullptr;
     TActivityIndicator* AniIndicator1 = nullptr;
     QTimer* tmrSearch = nullptr;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
     static constexpr int PictureHeight = 200;
 

@@ -45,8 +45,8 @@ public:
     // or change the value is percent-encoded.
     static QString QueryValue(const QString& keyword);
 
-    static constexpr qint64 MaxPictureBytes = 8 * 1024 * 1024;
-    static constexpr qint64 MaxPageBytes = 8 * 1024 * 1024;
+    static constexpr qint64 MaxPictureBytes = qint64(8) * 1024 * 1024;
+    static constexpr qint64 MaxPageBytes = qint64(8) * 1024 * 1024;
     // Decoding a picture may allocate at most this much (megabytes).
     static constexpr int PictureAllocationLimitMB = 64;
 

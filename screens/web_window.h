@@ -25,12 +25,15 @@ public:
     TWebView* WebView() const { return FWebView; }
 
     // Parts, named as designed (objectName is the same).
+    // The parts are the form's controls, owned by it as their Qt parent; its owner and the
+    // tests reach them by these names. NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     TAsRectangle* rectTop = nullptr;
     TAsRectangle* rectToolbar = nullptr;
     QLabel* lblTitle = nullptr;
     TAsRectangle* imgRight = nullptr;
     TAsRectangle* rectBottom = nullptr;
     QTimer* tmrSelfDestruct = nullptr;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
     static constexpr int TopHeight = 50;
     static constexpr int ToolbarHeight = 50;

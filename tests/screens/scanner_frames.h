@@ -33,7 +33,7 @@ inline QImage SymbolPicture(int symbology, const QByteArray& data, int modulePix
         return {};
     // zint's rows are packed, not 4-byte aligned.
     return QImage(symbol->bitmap, symbol->bitmap_width, symbol->bitmap_height,
-                  symbol->bitmap_width * 3, QImage::Format_RGB888)
+                  qsizetype(symbol->bitmap_width) * 3, QImage::Format_RGB888)
         .copy();
 }
 
@@ -99,6 +99,8 @@ struct TYuv {
 inline TYuv ToYuv(QRgb c) {
     const double r = qRed(c), g = qGreen(c), b = qBlue(c);
     auto clamp = [](double v) {
+        // The frames the tests decode are made with this rounding; lround would move some
+        // samples by one. NOLINTNEXTLINE(bugprone-incorrect-roundings)
         return std::clamp(int(v + 0.5), 0, 255);
     };
     return {clamp(16 + 0.257 * r + 0.504 * g + 0.098 * b),
@@ -145,10 +147,11 @@ inline QVideoFrame FrameOf(const QImage& picture, QVideoFrameFormat::PixelFormat
                 if (format == F::Format_YUV420P || format == F::Format_YV12) {
                     const int u = format == F::Format_YUV420P ? 1 : 2;
                     frame.bits(u)[(y / 2) * frame.bytesPerLine(u) + x / 2] = uchar(c.U);
-                    frame.bits(3 - u)[(y / 2) * frame.bytesPerLine(3 - u) + x / 2] = uchar(c.V);
+                    frame.bits(3 - u)[qsizetype(y / 2) * frame.bytesPerLine(3 - u) + x / 2] =
+                        uchar(c.V);
                     continue;
                 }
-                uchar* uv = frame.bits(1) + (y / 2) * frame.bytesPerLine(1) + x;
+                uchar* uv = frame.bits(1) + qsizetype(y / 2) * frame.bytesPerLine(1) + x;
                 uv[0] = uchar(format == F::Format_NV12 ? c.U : c.V);
                 uv[1] = uchar(format == F::Format_NV12 ? c.V : c.U);
             }
@@ -161,7 +164,7 @@ inline QVideoFrame FrameOf(const QImage& picture, QVideoFrameFormat::PixelFormat
                 const int x2 = std::min(x + 1, w - 1);
                 const TYuv a = ToYuv(rgb.pixel(x, y)), b = ToYuv(rgb.pixel(x2, y));
                 const uchar u = uchar((a.U + b.U) / 2), v = uchar((a.V + b.V) / 2);
-                uchar* q = p0 + y * s0 + x * 2;
+                uchar* q = p0 + qsizetype(y) * s0 + qsizetype(x) * 2;
                 const uchar bytes[2][4] = {{uchar(a.Y), u, uchar(b.Y), v},
                                            {u, uchar(a.Y), v, uchar(b.Y)}};
                 std::memcpy(q, bytes[format == F::Format_UYVY], 4);

@@ -149,7 +149,8 @@ void TestScannerFrames::framesOfOddSizeKeepTheirSize() {
 void TestScannerFrames::aFrameKeepsItsPicture() {
     const QVideoFrame frame = FrameOf(ColourChart(), F::Format_NV12);
     const QImage first = VideoFrameImage(frame);
-    const QVideoFrame handedOver = frame; // as a queued signal passes it on
+    // The copy is the point: a queued signal passes the frame on as one.
+    const QVideoFrame handedOver = frame; // NOLINT(performance-unnecessary-copy-initialization)
     QCOMPARE(VideoFrameImage(handedOver).cacheKey(), first.cacheKey());
 }
 

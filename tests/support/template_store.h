@@ -15,7 +15,7 @@
 
 // A store file made from the shipped schema, holding the given templates.
 inline QString MakeStore(const QTemporaryDir& dir, const std::vector<QVariantList>& templates) {
-    const QString path = dir.filePath(QStringLiteral("Stikora.db"));
+    QString path = dir.filePath(QStringLiteral("Stikora.db"));
     QFile schemaFile(QStringLiteral(STIKORA_SOURCE "/templates/schema.sql"));
     if (!schemaFile.open(QIODevice::ReadOnly))
         qFatal("schema missing");
