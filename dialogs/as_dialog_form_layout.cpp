@@ -261,7 +261,9 @@ void TInternalAsDialogForm::Reposition() {
             if (IsListKind(FDialogType))
                 boxHeight = height() - 100;
             rectMessageBox->resize(rectMessageBox->width(), boxHeight);
-            stop = half - boxHeight / 2;
+            // Whole pixels: the box's top is where the centred box starts.
+            const int top = half - boxHeight / 2;
+            stop = top;
         }
     }
     if (!FFullScreen) {

@@ -51,11 +51,6 @@ public:
     void ScanBarcode(QLineEdit* box);
     void ClearPicture(int index);
 
-    // Reports a burst of typing once, a second after its first change.
-    QTimer* tmrSearchBox = nullptr;
-    // Focuses the focused parameter's control shortly after the form shows.
-    QTimer* tmrSetFocus = nullptr;
-
 private:
     QWidget* Content() const;
     // Captions and controls at the page width FPageWidth; gives their height.
@@ -67,6 +62,10 @@ private:
     void WriteBackValues();
 
     TInternalAsDialogForm& FHost;
+    // Reports a burst of typing once, a second after its first change.
+    QTimer* tmrSearchBox = nullptr;
+    // Focuses the focused parameter's control shortly after the form shows.
+    QTimer* tmrSetFocus = nullptr;
     TAsInputParams* FParams = nullptr;
     TAsAcceptProc FOnAccept;
     // The control of each parameter, by index.

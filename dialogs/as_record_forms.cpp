@@ -65,7 +65,7 @@ void FillLookup(TAsInputParam& param, const TField& field, bool forSingleField) 
     TDataSet& lookup = *field.LookupDataSet();
     if (!lookup.Active())
         lookup.Open();
-    const QString keyFields = field.LookupKeyFields();
+    const QString& keyFields = field.LookupKeyFields();
     const QString keyField = keyFields.section(QLatin1Char(';'), 0, 0).trimmed();
     TField& key = lookup.FieldByName(keyField);
     TField& result = lookup.FieldByName(field.LookupResultField());
