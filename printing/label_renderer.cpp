@@ -144,8 +144,10 @@ QImage Draw(const TPrintLabels& labels, const std::vector<TMeasuredLine>& lines,
         }
         case TPrintLabelBarcodeType::QRCode:
             boxHeight = QrSize;
+            // Whole dots on purpose: the picture starts on a whole dot and is not smoothed.
             DrawPicture(painter, line.BarcodeImage,
-                        QRectF(width / 2 - QrSize / 2, top, QrSize, QrSize));
+                        QRectF(width / 2 - QrSize / 2, // NOLINT(bugprone-integer-division)
+                               top, QrSize, QrSize));
             break;
         default:
             boxHeight = BarcodeHeight;

@@ -56,6 +56,8 @@ void DownloadToMemory(QNetworkAccessManager& manager, const TMemoryDownloadReque
     // The transfer ends with the context, and the abort must not reach the closures of a
     // receiver that is half destroyed.
     if (context)
+        // The context's end is the sender; the reply is the receiver that scopes the closure.
+        // NOLINTNEXTLINE(readability-suspicious-call-argument)
         QObject::connect(context, &QObject::destroyed, reply, [reply, finished] {
             QObject::disconnect(finished);
             reply->abort();

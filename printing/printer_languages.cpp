@@ -78,7 +78,7 @@ QByteArray BitmapToESCPOS(const QImage& bitmap, qint32 printWidth) {
             out.resize(start + qsizetype(3 * width));
             auto* columns = reinterpret_cast<uchar*>(out.data()) + start;
             for (int k = 0; k < 3; ++k) {
-                const uchar* eight = band.data() + 8 * k * rowBytes;
+                const uchar* eight = band.data() + qint64(8) * k * rowBytes;
                 for (qint64 c = 0; c < rowBytes; ++c) {
                     quint64 rows8 = 0;
                     for (int i = 0; i < 8; ++i)

@@ -50,7 +50,7 @@ private:
 
 class TSerialPrinterSocket : public TPrinterSocket {
 public:
-    explicit TSerialPrinterSocket(QString path) { FPort.setPortName(path); }
+    explicit TSerialPrinterSocket(const QString& path) { FPort.setPortName(path); }
     void Connect() override {
         if (!FPort.open(QIODevice::ReadWrite))
             throw TException(FPort.errorString());

@@ -102,7 +102,7 @@ void TDotRows::PackSourceRow(int y) {
     bool previousOne = One(previous);
     const int whole = width / 8;
     for (int b = 0; b <= whole; ++b) {
-        const QRgb* p = pixels + b * 8;
+        const QRgb* p = pixels + qsizetype(b) * 8;
         const int count = b < whole ? 8 : width % 8;
         if (count == 0)
             break;

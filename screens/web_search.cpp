@@ -206,7 +206,8 @@ QImage TWebSearch::GetPicture(const QString& Url) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(PictureAllocationLimitMB);
+    // The limit is the process's, not this reader's: later reads elsewhere keep it too.
+    QImageReader::setAllocationLimit(PictureAllocationLimitMB);
     QImage picture = reader.read();
     if (picture.isNull())
         throw TException(

@@ -26,7 +26,7 @@ QString TDeviceUtils::SaveFileName(const QString& Url) {
         return {};
     // The encoded path, so an encoded "/" stays inside the last part and is seen below.
     const QString encoded = url.path(QUrl::FullyEncoded);
-    const QString name =
+    QString name =
         QUrl::fromPercentEncoding(encoded.mid(encoded.lastIndexOf(QLatin1Char('/')) + 1).toUtf8());
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
@@ -41,11 +41,10 @@ void TDeviceUtils::DownloadVersion(const QString& Url, const QString& Message) {
             QStringLiteral("Cannot download %1: the address does not end in a file name").arg(Url));
         return;
     }
-    const QString FullUrl = Url;
     const QString savePath = QDir(AppSettings().Folders().DownloadsPath()).filePath(name);
     TAsDialog::ShowDialog(
         Message,
-        [FullUrl, savePath](TModalResult result) {
+        [FullUrl = Url, savePath](TModalResult result) {
             if (result != mrOk)
                 return;
             // No pause after saving: nothing here waits for the file, and the
