@@ -1,6 +1,6 @@
 #include "dialogs/as_input_params.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/field_value.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_input_kinds.h"

@@ -1,6 +1,6 @@
 #include "as_menu_params.h"
 
-#include "data/exception.h"
+#include "base/exception.h"
 
 namespace {
 [[noreturn]] void ThrowBadIndex(int index, int count) {

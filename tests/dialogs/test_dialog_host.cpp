@@ -1,6 +1,6 @@
 // The dialog host seen from the facade: what a person sees in the box and what the
 // callers receive, for the message, question and error dialogs and the life cycle.
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"

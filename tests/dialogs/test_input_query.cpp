@@ -1,6 +1,6 @@
 // Input forms opened through the facade: the control each kind gets, what it shows at
 // first, and what the caller reads from the parameter after OK.
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"

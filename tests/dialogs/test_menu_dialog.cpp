@@ -1,4 +1,4 @@
-#include "data/exception.h"
+#include "base/exception.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_rectangle.h"

@@ -1,4 +1,4 @@
-#include "data/exception.h"
+#include "base/exception.h"
 #include "dialogs/as_menu_params.h"
 
 #include <QTest>

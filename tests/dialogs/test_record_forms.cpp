@@ -1,6 +1,6 @@
 // Forms generated from a record set: the parameter each field gets, the title, and the
 // accepted values landing in the record. Also the two picture tests.
-#include "data/exception.h"
+#include "base/exception.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_record_forms.h"
 #include "dialogs/controls/as_number_edit.h"
