@@ -98,6 +98,8 @@ QString TPasswordVault::Protect(const QString& plain) {
             FSecretStore->Remove(SecretName);
         return {};
     }
+    // The entry's name, then the password it keeps.
+    // NOLINTNEXTLINE(readability-suspicious-call-argument)
     if (FSecretStore && FSecretStore->Write(SecretName, plain))
         return KeychainMarker + SecretName;
     return ProtectWithDeviceKey(plain);
@@ -157,7 +159,7 @@ QString TPasswordVault::RevealWithDeviceKey(const QString& encoded) {
             quint64(sealed.size() - crypto_secretbox_NONCEBYTES), nonce, key.Data()) != 0)
         throw TPasswordVaultException(
             QStringLiteral("The stored password does not match the device key"));
-    const QString plain = QString::fromUtf8(message);
+    QString plain = QString::fromUtf8(message);
     sodium_memzero(message.data(), size_t(message.size()));
     return plain;
 }

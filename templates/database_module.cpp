@@ -103,10 +103,10 @@ QString TDatabaseModule::DefaultDatabasePath(const TFolders& folders) {
 
 QString TDatabaseModule::UserDatabasePath(const TFolders& folders,
                                           const TFolderWritable& writable) {
-    const QString shipped = DefaultDatabasePath(folders);
+    QString shipped = DefaultDatabasePath(folders);
     if (writable(folders.ExecutablePath()))
         return shipped;
-    const QString copy = QDir(folders.AppDataPath()).filePath(QStringLiteral("Stikora.db"));
+    QString copy = QDir(folders.AppDataPath()).filePath(QStringLiteral("Stikora.db"));
     if (QFileInfo(copy).isFile())
         return copy;
     if (!QFileInfo(shipped).isFile())

@@ -46,13 +46,13 @@ void CreateSchema(const QString& path, const QString& schema) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    const QStringList args = QCoreApplication::arguments();
     if (args.size() != 4) {
         std::fprintf(stderr, "usage: stikora-make-template-db SCHEMA.sql SAMPLES.json OUT.db\n");
         return 1;
     }
     try {
-        const QString out = args[3];
+        const QString& out = args[3];
         const QString partial = out + QStringLiteral(".partial");
         QFile::remove(partial);
         CreateSchema(partial, QString::fromUtf8(FileContents(args[1])));

@@ -91,7 +91,7 @@ QList<QJsonObject> LabelJobs(const QList<QJsonObject>& jobs) {
 
 QStringList Strings(const QJsonValue& value) {
     QStringList strings;
-    for (const QJsonValue& item : value.toArray())
+    for (const QJsonValue item : value.toArray())
         strings << item.toString();
     return strings;
 }
@@ -468,7 +468,7 @@ void TestLabelDialog::printCountAndLineFeed() {
         QCOMPARE(jobs.at(copy).value(QStringLiteral("bytes")).toInt(), bytes);
         QVERIFY(jobs.at(copy).value(QStringLiteral("height")).toInt() > 0);
     }
-    const QJsonObject feed = jobs.at(3);
+    const QJsonObject& feed = jobs.at(3);
     QCOMPARE(feed.value(QStringLiteral("offset")).toInt(), 0);
     QCOMPARE(feed.value(QStringLiteral("bytes")).toInt(), 3);
     QCOMPARE(Strings(feed.value(QStringLiteral("commands"))), (QStringList{"ESC @", "LF"}));

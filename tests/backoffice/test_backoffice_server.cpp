@@ -87,7 +87,7 @@ private:
 
 QStringList Nos(const QJsonArray& records) {
     QStringList nos;
-    for (const QJsonValue& record : records)
+    for (const QJsonValue record : records)
         nos << record.toObject().value(QLatin1String("No")).toString();
     return nos;
 }
@@ -244,7 +244,7 @@ void TestBackOfficeServer::emptySearchAnswersOneRecordInFieldOrder() {
             QVERIFY2(next > at, qPrintable(field));
             at = next;
         }
-        for (const QJsonValue& value : records[0].toObject())
+        for (const QJsonValue value : records[0].toObject())
             QVERIFY(value.isString());
     }
 }
@@ -426,7 +426,7 @@ void TestBackOfficeServer::answersTemplates() {
     const QJsonArray templates = reply.Array();
     QCOMPARE(templates.size(), 3);
     QSet<QString> barcodes;
-    for (const QJsonValue& value : templates) {
+    for (const QJsonValue value : templates) {
         const QJsonObject object = value.toObject();
         QStringList keys = object.keys();
         QStringList wanted = TemplateMembers;
@@ -566,7 +566,7 @@ void TestBackOfficeServer::publishesAndFetchesAHundredTemplates() {
     QList<TTemplateRecord> sent;
     for (int i = 1; i <= 100; ++i) {
         TTemplateRecord record;
-        record.Id = i * 3; // the client's own numbers; the service numbers anew
+        record.Id = qint64(i) * 3; // the client's own numbers; the service numbers anew
         record.Name = QStringLiteral("Label %1 \"Ü\" & +%2").arg(i).arg(i % 7);
         record.Height = 100 + i + 0.5;
         record.Width = 200 + i;
