@@ -297,6 +297,7 @@ void TMainForm::ShowNewTemplateDialog(const QStringList& fieldNames) {
                     .SetValue(picture.isEmpty() ? QVariant() : QVariant(picture));
                 table.Post();
             } catch (...) {
+                // Whatever the failure, no half-filled record is left behind; the error goes on.
                 table.Cancel();
                 throw;
             }
@@ -371,6 +372,7 @@ void TMainForm::EditTemplateDialog() {
                 table.FieldByName(QStringLiteral("DataFields")).SetAsString(dataFields);
                 table.Post();
             } catch (...) {
+                // Whatever the failure, no half-filled record is left behind; the error goes on.
                 table.Cancel();
                 throw;
             }

@@ -299,6 +299,7 @@ TPrinterLink::OpenSocket(std::unique_ptr<TPrinterSocket> socket) {
     try {
         Connect(*socket);
     } catch (...) {
+        // Whatever the failure, the socket is closed before the error goes on.
         TSocketGuard guard(*socket);
         throw;
     }

@@ -251,6 +251,7 @@ void TDatabaseModule::InsertTemplates(TDataSet& ds) {
             table.FieldByName(QStringLiteral("Image")).SetValue(picture);
             table.Post();
         } catch (...) {
+            // Whatever the failure, no half-filled record is left behind; the error goes on.
             table.Cancel();
             throw;
         }
