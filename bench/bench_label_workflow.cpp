@@ -150,8 +150,9 @@ public:
     // Starts the search as the toolkit does when the typing pauses.
     static void Search(TInternalAsDialogForm* host, const QString& text) {
         Control<QLineEdit>(host, 0)->setText(text);
-        QMetaObject::invokeMethod(host->tmrSearchBox, "timeout", Qt::DirectConnection);
-        host->tmrSearchBox->stop();
+        auto* pause = host->findChild<QTimer*>(QStringLiteral("tmrSearchBox"));
+        QMetaObject::invokeMethod(pause, "timeout", Qt::DirectConnection);
+        pause->stop();
     }
 
     TListeningPrinter FPrinter;
