@@ -154,6 +154,7 @@ void BM_UserInterfaceThreadPerFrame(benchmark::State& state) {
     std::sort(times.begin(), times.end());
     state.counters["longest_ms"] = times.back();
     state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p99_ms"] = times[times.size() * 99 / 100];
     if (!starting.empty()) {
         // The first decode also starts the pool's worker thread.
         state.counters["first_starting_decode_ms"] = starting.front();
