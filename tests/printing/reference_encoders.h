@@ -38,7 +38,7 @@ inline QByteArray EscPos(const QImage& bitmap, qint32 printWidth) {
             for (int k = 0; k < 3; ++k) {
                 int byte = 0;
                 for (int i = 0; i < 8; ++i)
-                    if (dark(x, top + 8 * k + i))
+                    if (dark(x, top + qint64(8) * k + i))
                         byte |= 1 << (7 - i);
                 out.append(char(byte));
             }

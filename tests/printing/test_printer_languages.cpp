@@ -296,7 +296,8 @@ void TestPrinterLanguages::dotsRaster() {
     QString drawn;
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x)
-            drawn += dots.Dots[std::size_t(y * 6 + x)] ? QLatin1Char('#') : QLatin1Char('.');
+            drawn += dots.Dots[std::size_t(y) * 6 + std::size_t(x)] ? QLatin1Char('#')
+                                                                    : QLatin1Char('.');
         drawn += QLatin1Char('|');
     }
     QCOMPARE(drawn, QStringLiteral("###...|###...|###...|...###|...###|...###|"));

@@ -203,7 +203,7 @@ void TestPrinterLink::connectionFaultsAreWrapped() {
         }
     });
     const QString uri = QStringLiteral("tcp://127.0.0.1:%1").arg(rude.serverPort());
-    QByteArray flood(32 * 1024 * 1024, '\x1b');
+    QByteArray flood(qsizetype(32) * 1024 * 1024, '\x1b');
     bool failed = false;
     QString message;
     QThread* worker = QThread::create([&] {

@@ -257,7 +257,7 @@ void TTestWebSearch::pictureRefused() {
     server.Route(QStringLiteral("/text"),
                  [](const TSearchRequest&) { return TSearchHttpServer::Ok("<html></html>"); });
     const QByteArray large = path.startsWith(QLatin1String("/large"))
-                                 ? Png(QSize(4, 4)) + QByteArray(8 * 1024 * 1024, 'x')
+                                 ? Png(QSize(4, 4)) + QByteArray(qsizetype(8) * 1024 * 1024, 'x')
                                  : QByteArray();
     server.Route(QStringLiteral("/large"), [large](const TSearchRequest&) {
         return TSearchHttpServer::Ok(large, {}, "image/png");

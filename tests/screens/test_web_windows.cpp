@@ -233,7 +233,7 @@ void TTestWebWindows::mapShowsMarkersOnLocalTiles() {
     QCOMPARE(markers[1][QStringLiteral("note")].toString(), QStringLiteral("Main Street 5 "));
     QCOMPARE(markers[1][QStringLiteral("icon")].toBool(), true);
     QCOMPARE(markers[1][QStringLiteral("latitude")].toDouble(), 52.5170);
-    for (const QJsonValue& marker : markers)
+    for (const QJsonValue marker : markers)
         QVERIFY(marker[QStringLiteral("shown")].toBool());
 }
 

@@ -169,7 +169,7 @@ void TestAppSettings::eachKeyRead_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QVariant>("expected");
-    auto row = [](const char* name, const char* key, const char* text, QVariant expected) {
+    auto row = [](const char* name, const char* key, const char* text, const QVariant& expected) {
         QTest::newRow(name) << QString::fromLatin1(key) << QByteArray(text) << expected;
     };
     row("colour", "Theme Color", "-16777216", 0xFF000000u);

@@ -119,7 +119,7 @@ QVariant Look(QWidget* widget, const QString& what) {
     if (what == QLatin1String("selection readable")) {
         // A selected entry keeps its text colour (its labels are drawn with it): that
         // colour and the selection's fill lie at least a third of the scale apart.
-        const QPalette palette = widget->palette();
+        const QPalette& palette = widget->palette();
         const int fill = qGray(palette.color(QPalette::Highlight).rgb());
         return qAbs(qGray(palette.color(QPalette::Text).rgb()) - fill) >= 85 &&
                qAbs(qGray(palette.color(QPalette::HighlightedText).rgb()) - fill) >= 85;
