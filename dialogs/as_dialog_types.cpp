@@ -1,10 +1,10 @@
 #include "dialogs/as_dialog_types.h"
 
 #include "base/exception.h"
-#include "dialogs/controls/as_button.h"
+#include "base/light_color.h"
 
 QRgb ContrastingColor(QRgb color) {
-    return TAsButton::IsLight(color) ? 0xFF000000 : 0xFFFFFFFF;
+    return IsLightColor(color) ? 0xFF000000 : 0xFFFFFFFF;
 }
 
 QString ErrorMessage(const std::exception& error) {

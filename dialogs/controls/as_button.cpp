@@ -61,10 +61,6 @@ TAsButton::TAsButton(QWidget* owner) : QWidget(owner) {
 
 TAsButton::~TAsButton() = default;
 
-bool TAsButton::IsLight(QRgb color) {
-    return IsLightColor(color);
-}
-
 void TAsButton::SetColor(QRgb value) {
     FThemeColor = value;
     ApplyStyle();
@@ -130,7 +126,7 @@ void TAsButton::ApplyStyle() {
         FLine->setPalette(palette);
         FLine->show();
     }
-    SetTextColor(IsLight(FFillColor) ? kDarkCaption : kWhite);
+    SetTextColor(IsLightColor(FFillColor) ? kDarkCaption : kWhite);
     update();
 }
 
@@ -153,11 +149,11 @@ void TAsButton::ApplyPressEffect() {
         if (solid) {
             FStrokeVisible = true;
             FFillColor = kWhite;
-            SetTextColor(IsLight(FThemeColor) ? kBlack : FThemeColor);
+            SetTextColor(IsLightColor(FThemeColor) ? kBlack : FThemeColor);
         } else {
             FStrokeVisible = false;
             FFillColor = FThemeColor;
-            SetTextColor(IsLight(FThemeColor) ? kBlack : kWhite);
+            SetTextColor(IsLightColor(FThemeColor) ? kBlack : kWhite);
         }
         break;
     }

@@ -75,9 +75,6 @@ public:
     bool LineVisible() const;
     bool IsPressed() const { return FPressed; }
 
-    // Red + green + blue above 384: dark text reads on it. Titles and captions share this line.
-    static bool IsLight(QRgb color);
-
 Q_SIGNALS:
     void Clicked();
 

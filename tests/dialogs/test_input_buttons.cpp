@@ -1,5 +1,6 @@
 // The buttons and keys of input forms: picture tools, the file button, the search
 // box's clear and barcode buttons, Enter in a search box, click handlers and Delete.
+#include "base/light_color.h"
 #include "dialogs/controls/as_picture_view.h"
 #include "settings/device_utilities.h"
 #include "test_input_fixture.h"
@@ -281,7 +282,7 @@ void TestInputButtons::SearchBoxButtonsReadInBothLooks() {
     QVERIFY2(lightest - darkest > 100,
              qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
     // The face itself follows the look: dark in the dark look, white in the light one.
-    QCOMPARE(TAsButton::IsLight(shown->FillColor()), !dark);
+    QCOMPARE(IsLightColor(shown->FillColor()), !dark);
 }
 
 QTEST_MAIN(TestInputButtons)
