@@ -67,7 +67,7 @@ struct TLabelPrint {
     int Copies = 1;
     int FeedType = 0;
     int PrinterIndex = -1;
-    int CommandType = 0;
+    TPrinterLanguage Language = TPrinterLanguage::plEscPos;
     int Direction = 0;
     bool DoubleLabel = false;
     qint32 PrintWidth = 0;
@@ -80,11 +80,11 @@ void PrintOnWorker(const TLabelPrint& job, TPrinterLink& link) {
         throw TException(QStringLiteral("There is no label picture to print"));
     link.PrintBitmap(job.PrinterIndex, bitmap, job.Copies,
                      TPrinterStreamOptions::ForProfile(TPrinterProfile::Parse(job.Profile),
-                                                       job.CommandType, quint8(job.Direction),
+                                                       job.Language, quint8(job.Direction),
                                                        job.DoubleLabel, job.PrintWidth));
     const QByteArray feed = EscFeedBytes(job.FeedType);
     // The feed follows the copies on a connection of its own.
-    if (job.CommandType == 0 && !feed.isEmpty())
+    if (job.Language == TPrinterLanguage::plEscPos && !feed.isEmpty())
         link.SendToPrinter(job.PrinterIndex, feed);
     // The printer finishes the paper movement before the next label may be sent.
     QThread::msleep(TLabelDialog::PrintPauseMs);
@@ -124,7 +124,7 @@ void TLabelDialog::Open(TMainForm& form, qint64 templateId, const QString& title
 
 void TLabelDialog::Build(const QString& title) {
     const TAppSettings& settings = AppSettings();
-    FEscPos = settings.PrintCommandType() == 0;
+    FEscPos = TPrinterLanguage(settings.PrintCommandType()) == TPrinterLanguage::plEscPos;
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
     FParams = params;
@@ -305,7 +305,7 @@ void TLabelDialog::Accept(bool accepted) {
         settings.SetFeedLines(job.FeedType);
         settings.Save();
         job.PrinterIndex = FForm->PrinterIndex();
-        job.CommandType = settings.PrintCommandType();
+        job.Language = TPrinterLanguage(settings.PrintCommandType());
         job.Direction = settings.PrintDirection();
         job.DoubleLabel = settings.PrintDoubleLabel();
         job.PrintWidth = settings.PrintWidthFor(FPreviewWidth);

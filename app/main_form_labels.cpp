@@ -98,7 +98,7 @@ void TMainForm::FeedTest() {
             std::shared_ptr<TBluetoothManager> bluetooth = self->FBluetooth;
             TVisualProcessHelper::Run(
                 [index, bitmap, link, bluetooth] {
-                    link->PrintBitmap(index, bitmap, 1, 0, 0, false, 1000);
+                    link->PrintBitmap(index, bitmap, 1, TPrinterLanguage::plEscPos, 0, false, 1000);
                 },
                 QStringLiteral("Print"));
         },

@@ -38,8 +38,9 @@ double SecondsAt115200(qsizetype bytes) {
 // the counters give both streams' sizes.
 void BM_Stream(benchmark::State& state, int templateIndex, int language, const char* profile) {
     const QImage& label = Labels()[templateIndex];
-    TPrinterStreamOptions options = TPrinterStreamOptions::ForProfile(
-        TPrinterProfile::Parse(QLatin1String(profile)), language, 0, false, label.width());
+    TPrinterStreamOptions options =
+        TPrinterStreamOptions::ForProfile(TPrinterProfile::Parse(QLatin1String(profile)),
+                                          TPrinterLanguage(language), 0, false, label.width());
     options.Compact = false;
     const qsizetype full = EncodePrinterStream(label, options).size();
     options.Compact = true;

@@ -159,10 +159,10 @@ std::unique_ptr<TPrinterSocket> TPrinterLink::SocketFor(int printerIndex) {
 }
 
 namespace {
-TPrinterStreamOptions DesignedOptions(quint8 commandType, quint8 direction, bool doubleLabel,
+TPrinterStreamOptions DesignedOptions(TPrinterLanguage language, quint8 direction, bool doubleLabel,
                                       qint32 printWidth) {
     TPrinterStreamOptions options;
-    options.CommandType = commandType;
+    options.Language = language;
     options.Direction = direction;
     options.DoubleLabel = doubleLabel;
     options.PrintWidth = printWidth;
@@ -171,10 +171,10 @@ TPrinterStreamOptions DesignedOptions(quint8 commandType, quint8 direction, bool
 } // namespace
 
 void TPrinterLink::PrintBitmap(int printerIndex, const QImage& bitmap, int copies,
-                               quint8 commandType, quint8 direction, bool doubleLabel,
+                               TPrinterLanguage language, quint8 direction, bool doubleLabel,
                                qint32 printWidth) {
     PrintBitmap(printerIndex, bitmap, copies,
-                DesignedOptions(commandType, direction, doubleLabel, printWidth));
+                DesignedOptions(language, direction, doubleLabel, printWidth));
 }
 
 void TPrinterLink::PrintBitmap(int printerIndex, const QImage& bitmap, int copies,
@@ -189,10 +189,10 @@ void TPrinterLink::SendToPrinter(int printerIndex, const QByteArray& data) {
 }
 
 void TPrinterLink::PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
-                                 quint8 commandType, quint8 direction, bool doubleLabel,
+                                 TPrinterLanguage language, quint8 direction, bool doubleLabel,
                                  qint32 printWidth) {
     PrintBitmapTo(uri, bitmap, copies,
-                  DesignedOptions(commandType, direction, doubleLabel, printWidth));
+                  DesignedOptions(language, direction, doubleLabel, printWidth));
 }
 
 void TPrinterLink::PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
@@ -206,30 +206,30 @@ void TPrinterLink::SendTo(const QString& uri, const QByteArray& data) {
     Send(*socket, data);
 }
 
-TPrinterState TPrinterLink::PrinterStatus(int printerIndex, int commandType) {
+TPrinterState TPrinterLink::PrinterStatus(int printerIndex, TPrinterLanguage language) {
     const auto socket = SocketFor(printerIndex);
-    return Status(*socket, commandType);
+    return Status(*socket, language);
 }
 
-TPrinterState TPrinterLink::PrinterStatusAt(const QString& uri, int commandType) {
+TPrinterState TPrinterLink::PrinterStatusAt(const QString& uri, TPrinterLanguage language) {
     const auto socket = CreateNetworkSocket(uri);
-    return Status(*socket, commandType);
+    return Status(*socket, language);
 }
 
-TPrinterState TPrinterLink::Status(TPrinterSocket& socket, int commandType) {
-    if (PrinterStatusQuery(commandType).isEmpty())
+TPrinterState TPrinterLink::Status(TPrinterSocket& socket, TPrinterLanguage language) {
+    if (PrinterStatusQuery(language).isEmpty())
         throw TException(QStringLiteral("This printer language has no status query"));
     TSocketGuard guard(socket);
     Connect(socket);
-    return AskStatus(socket, commandType);
+    return AskStatus(socket, language);
 }
 
 // Sends the query and reads its answer on a connected socket.
-TPrinterState TPrinterLink::AskStatus(TPrinterSocket& socket, int commandType) {
+TPrinterState TPrinterLink::AskStatus(TPrinterSocket& socket, TPrinterLanguage language) {
     QByteArray answer;
     try {
-        socket.Send(PrinterStatusQuery(commandType));
-        const int length = PrinterStatusAnswerLength(commandType);
+        socket.Send(PrinterStatusQuery(language));
+        const int length = PrinterStatusAnswerLength(language);
         while (answer.size() < length) {
             const QByteArray more = socket.Receive(FReceiveTimeoutMs);
             if (more.isEmpty())
@@ -239,7 +239,7 @@ TPrinterState TPrinterLink::AskStatus(TPrinterSocket& socket, int commandType) {
     } catch (const TException& e) {
         ThrowConnectionError(e.Message());
     }
-    return ParsePrinterStatus(commandType, answer);
+    return ParsePrinterStatus(language, answer);
 }
 
 void TPrinterLink::Drain(TPrinterSocket& socket) {
@@ -265,7 +265,7 @@ void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copie
     Connect(socket);
     // Asked before anything is sent: a print into an empty printer must not look printed.
     if (options.Profile.AnswersStatus)
-        CheckReady(socket, options.CommandType);
+        CheckReady(socket, options.Language);
     try {
         for (int copy = 1; copy <= copies; ++copy) {
             const QByteArray stream = EncodePrinterStream(bitmap, options);
@@ -278,10 +278,10 @@ void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copie
     }
 }
 
-void TPrinterLink::CheckReady(TPrinterSocket& socket, int commandType) {
-    if (PrinterStatusQuery(commandType).isEmpty())
+void TPrinterLink::CheckReady(TPrinterSocket& socket, TPrinterLanguage language) {
+    if (PrinterStatusQuery(language).isEmpty())
         return;
-    const TPrinterState state = AskStatus(socket, commandType);
+    const TPrinterState state = AskStatus(socket, language);
     if (state != TPrinterState::psReady)
         throw TException(QStringLiteral("The printer is not ready: ") + PrinterStateText(state));
 }
@@ -317,7 +317,7 @@ TPrinterConnection::~TPrinterConnection() {
 void TPrinterConnection::Print(const QImage& bitmap, int copies,
                                const TPrinterStreamOptions& options) {
     if (options.Profile.AnswersStatus && !FStatusAsked) {
-        FLink.CheckReady(*FSocket, options.CommandType);
+        FLink.CheckReady(*FSocket, options.Language);
         FStatusAsked = true;
     }
     try {

@@ -78,9 +78,8 @@ public:
     // Their names.
     QStringList PrinterNames();
 
-    // commandType: 0 ESC/POS, 1 TSPL, 2 CPCL; any other sends nothing (the drain still
-    // waits once per copy).
-    void PrintBitmap(int printerIndex, const QImage& bitmap, int copies, quint8 commandType,
+    // A language outside the three sends nothing (the drain still waits once per copy).
+    void PrintBitmap(int printerIndex, const QImage& bitmap, int copies, TPrinterLanguage language,
                      quint8 direction, bool doubleLabel, qint32 printWidth);
     // The same with a printer profile and its compact switch. When the profile says the
     // printer answers status queries, it is asked first and a printer that is not ready
@@ -90,8 +89,9 @@ public:
     void SendToPrinter(int printerIndex, const QByteArray& data);
 
     // The same on a printer given by its address instead of an index.
-    void PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies, quint8 commandType,
-                       quint8 direction, bool doubleLabel, qint32 printWidth);
+    void PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
+                       TPrinterLanguage language, quint8 direction, bool doubleLabel,
+                       qint32 printWidth);
     void PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
                        const TPrinterStreamOptions& options);
     void SendTo(const QString& uri, const QByteArray& data);
@@ -100,24 +100,24 @@ public:
     std::unique_ptr<TPrinterConnection> Open(int printerIndex);
     std::unique_ptr<TPrinterConnection> OpenAt(const QString& uri);
 
-    // Asks the printer how it is (ESC/POS or TSPL, commandType 0 or 1); a printer that
+    // Asks the printer how it is (ESC/POS or TSPL); a printer that
     // does not answer within the receive time-out is "offline". Throws for a language
     // without a status query, and the connection errors.
-    TPrinterState PrinterStatus(int printerIndex, int commandType);
-    TPrinterState PrinterStatusAt(const QString& uri, int commandType);
+    TPrinterState PrinterStatus(int printerIndex, TPrinterLanguage language);
+    TPrinterState PrinterStatusAt(const QString& uri, TPrinterLanguage language);
 
 private:
     friend class TPrinterConnection;
     std::unique_ptr<TPrinterSocket> SocketFor(int printerIndex);
     std::unique_ptr<TPrinterConnection> OpenSocket(std::unique_ptr<TPrinterSocket> socket);
-    void CheckReady(TPrinterSocket& socket, int commandType);
+    void CheckReady(TPrinterSocket& socket, TPrinterLanguage language);
     void Connect(TPrinterSocket& socket);
     void Print(TPrinterSocket& socket, const QImage& bitmap, int copies,
                const TPrinterStreamOptions& options);
     void Send(TPrinterSocket& socket, const QByteArray& data);
     void Drain(TPrinterSocket& socket);
-    TPrinterState Status(TPrinterSocket& socket, int commandType);
-    TPrinterState AskStatus(TPrinterSocket& socket, int commandType);
+    TPrinterState Status(TPrinterSocket& socket, TPrinterLanguage language);
+    TPrinterState AskStatus(TPrinterSocket& socket, TPrinterLanguage language);
 
     TBluetoothManager& FBluetooth;
     QList<TNetworkPrinter> FNetworkPrinters;

@@ -56,24 +56,32 @@ QString PrinterStateText(TPrinterState state) {
     return QStringLiteral("offline");
 }
 
-QByteArray PrinterStatusQuery(int commandType) {
-    switch (commandType) {
-    case 0:
+QByteArray PrinterStatusQuery(TPrinterLanguage language) {
+    switch (language) {
+    case TPrinterLanguage::plEscPos:
         return QByteArray("\x10\x04\x01\x10\x04\x02\x10\x04\x03\x10\x04\x04", 12);
-    case 1:
+    case TPrinterLanguage::plTspl:
         return QByteArray("\x1b!?", 3);
     default:
         return {};
     }
 }
 
-int PrinterStatusAnswerLength(int commandType) {
-    return commandType == 0 ? 4 : commandType == 1 ? 1 : 0;
+int PrinterStatusAnswerLength(TPrinterLanguage language) {
+    switch (language) {
+    case TPrinterLanguage::plEscPos:
+        return 4;
+    case TPrinterLanguage::plTspl:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
-TPrinterState ParsePrinterStatus(int commandType, const QByteArray& answer) {
-    const int length = PrinterStatusAnswerLength(commandType);
+TPrinterState ParsePrinterStatus(TPrinterLanguage language, const QByteArray& answer) {
+    const int length = PrinterStatusAnswerLength(language);
     if (length == 0 || answer.size() < length)
         return TPrinterState::psOffline;
-    return commandType == 0 ? EscPosState(answer.left(length)) : TsplState(uchar(answer[0]));
+    return language == TPrinterLanguage::plEscPos ? EscPosState(answer.left(length))
+                                                  : TsplState(uchar(answer[0]));
 }

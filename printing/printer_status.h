@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/printer_languages.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -13,10 +15,10 @@ QString PrinterStateText(TPrinterState state);
 // the four real-time statuses (DLE EOT 1, 2, 3, 4: printer, offline cause, error cause,
 // roll paper sensor) and is answered one byte each; TSPL asks ESC ! ? and is answered one
 // byte. Empty for a language without one (CPCL).
-QByteArray PrinterStatusQuery(int commandType);
+QByteArray PrinterStatusQuery(TPrinterLanguage language);
 // How many answer bytes the query brings.
-int PrinterStatusAnswerLength(int commandType);
+int PrinterStatusAnswerLength(TPrinterLanguage language);
 
 // The state an answer tells. An answer cut short, or ESC/POS bytes without the fixed bits
 // every status byte carries, is no answer: the printer is offline.
-TPrinterState ParsePrinterStatus(int commandType, const QByteArray& answer);
+TPrinterState ParsePrinterStatus(TPrinterLanguage language, const QByteArray& answer);

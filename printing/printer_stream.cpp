@@ -198,11 +198,11 @@ QByteArray EscPos(const QImage& bitmap, const TPrinterStreamOptions& options) {
 } // namespace
 
 TPrinterStreamOptions TPrinterStreamOptions::ForProfile(const TPrinterProfile& profile,
-                                                        int commandType, quint8 direction,
+                                                        TPrinterLanguage language, quint8 direction,
                                                         bool doubleLabel,
                                                         qint32 designedPrintWidth) {
     TPrinterStreamOptions options;
-    options.CommandType = commandType;
+    options.Language = language;
     options.Direction = direction;
     options.DoubleLabel = doubleLabel;
     options.Profile = profile;
@@ -213,12 +213,12 @@ TPrinterStreamOptions TPrinterStreamOptions::ForProfile(const TPrinterProfile& p
 
 QByteArray EncodePrinterStream(const QImage& bitmap, const TPrinterStreamOptions& options) {
     if (options.Profile.IsDesigned() && !options.Compact) {
-        switch (options.CommandType) {
-        case 0:
+        switch (options.Language) {
+        case TPrinterLanguage::plEscPos:
             return BitmapToESCPOS(bitmap, options.PrintWidth);
-        case 1:
+        case TPrinterLanguage::plTspl:
             return BitmapToTSPL(bitmap, options.Direction, options.DoubleLabel, options.PrintWidth);
-        case 2:
+        case TPrinterLanguage::plCpcl:
             return BitmapToCPCL(bitmap, options.PrintWidth);
         default:
             return {};
@@ -228,12 +228,12 @@ QByteArray EncodePrinterStream(const QImage& bitmap, const TPrinterStreamOptions
     if (!options.Profile.IsDesigned() && options.PrintWidth > 0 &&
         bitmap.width() > options.PrintWidth)
         picture = bitmap.scaledToWidth(options.PrintWidth, Qt::FastTransformation);
-    switch (options.CommandType) {
-    case 0:
+    switch (options.Language) {
+    case TPrinterLanguage::plEscPos:
         return EscPos(picture, options);
-    case 1:
+    case TPrinterLanguage::plTspl:
         return Tspl(picture, options);
-    case 2:
+    case TPrinterLanguage::plCpcl:
         return Cpcl(picture, options);
     default:
         return {};

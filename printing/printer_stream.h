@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printer_languages.h"
 #include "printer_profile.h"
 
 #include <QByteArray>
@@ -7,7 +8,8 @@
 
 // How one copy of a label is turned into a printer stream.
 struct TPrinterStreamOptions {
-    int CommandType = 0; // 0 ESC/POS, 1 TSPL, 2 CPCL; any other gives no stream
+    // A value outside the three languages (a stray number in the settings) gives no stream.
+    TPrinterLanguage Language = TPrinterLanguage::plEscPos;
     quint8 Direction = 0;
     bool DoubleLabel = false;
     // The print width in dots; a profile other than "Designed" gives its own (see
@@ -17,9 +19,9 @@ struct TPrinterStreamOptions {
     bool Compact = false;
 
     // Options for `profile`: its print width and its compact switch.
-    static TPrinterStreamOptions ForProfile(const TPrinterProfile& profile, int commandType,
-                                            quint8 direction, bool doubleLabel,
-                                            qint32 designedPrintWidth);
+    static TPrinterStreamOptions ForProfile(const TPrinterProfile& profile,
+                                            TPrinterLanguage language, quint8 direction,
+                                            bool doubleLabel, qint32 designedPrintWidth);
 };
 
 // The stream of one copy. "Designed" without Compact is BitmapToESCPOS, BitmapToTSPL or

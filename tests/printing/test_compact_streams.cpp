@@ -84,7 +84,8 @@ QList<TPrinterStreamOptions> OptionsFor(int language, qint32 designedPrintWidth)
     QList<TPrinterStreamOptions> all;
     for (const char* profile : {"designed", "label-50x25-203", "receipt-58", "label-58x40-300"})
         all << TPrinterStreamOptions::ForProfile(TPrinterProfile::Parse(QLatin1String(profile)),
-                                                 language, 2, false, designedPrintWidth);
+                                                 TPrinterLanguage(language), 2, false,
+                                                 designedPrintWidth);
     return all;
 }
 
@@ -161,9 +162,9 @@ void TestCompactStreams::whitePaperIsFedNotSent() {
     // Bands 0-2 white (72 dots fed), band 3 (rows 72-95) printed, then 4 rows of nothing.
     QByteArray escpos("\x1b\x40\x1b\x33\x18\x1bJ\x48\x1b\x2a\x21\x28\x00", 13);
     QCOMPARE(EncodePrinterStream(picture, options).left(13), escpos);
-    options.CommandType = 1;
+    options.Language = TPrinterLanguage::plTspl;
     QVERIFY(EncodePrinterStream(picture, options).contains("BITMAP 13,95,1,1,0,\r\n\x00PRINT"));
-    options.CommandType = 2;
+    options.Language = TPrinterLanguage::plCpcl;
     QVERIFY(EncodePrinterStream(picture, options)
                 .contains(QByteArray("CG 1 1 13 95 \r\n\xff\r\nFORM")));
 }

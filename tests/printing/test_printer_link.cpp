@@ -106,7 +106,7 @@ void TestPrinterLink::copiesReachThePrinter() {
     TPrinterLink link(bt, QStringLiteral("Shelf|") + printer.Uri(), Timeout, Pause);
     QCOMPARE(link.PrinterNames(), (QStringList{"Pocket", "Shelf"}));
 
-    link.PrintBitmap(bluetooth ? 0 : 1, Label(), 3, quint8(commandType), 2, false, 96);
+    link.PrintBitmap(bluetooth ? 0 : 1, Label(), 3, TPrinterLanguage(commandType), 2, false, 96);
     QTRY_COMPARE_WITH_TIMEOUT(printer.Jobs().size(), 3, 10000);
     const QByteArray streams[] = {BitmapToESCPOS(Label(), 96), BitmapToTSPL(Label(), 2, false, 96),
                                   BitmapToCPCL(Label(), 96)};
@@ -146,7 +146,7 @@ void TestPrinterLink::drainWaitsForSilence() {
     TPrinterLink link(bt, printer.Uri(), Timeout, Pause);
     QElapsedTimer clock;
     clock.start();
-    link.PrintBitmap(0, Label(), 2, quint8(commandType), 0, false, 48);
+    link.PrintBitmap(0, Label(), 2, TPrinterLanguage(commandType), 0, false, 48);
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= atLeastMs, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < atLeastMs + 3000, qPrintable(QString::number(elapsed)));
@@ -160,16 +160,21 @@ void TestPrinterLink::printerChoiceFaults() {
     TFakeBluetooth bt;
     bt.Paired = {{QStringLiteral("Pocket"), QStringLiteral("00:11:22:33:44:55")}};
     TPrinterLink link(bt, QStringLiteral("Shelf|tcp://127.0.0.1:1"), Timeout, Pause);
-    QVERIFY_THROWS_MESSAGE(link.PrintBitmap(-1, Label(), 1, 0, 0, false, 48),
-                           "No printer selected");
-    QVERIFY_THROWS_MESSAGE(link.PrintBitmap(2, Label(), 1, 0, 0, false, 48),
-                           "Argument out of range");
+    QVERIFY_THROWS_MESSAGE(
+        link.PrintBitmap(-1, Label(), 1, TPrinterLanguage::plEscPos, 0, false, 48),
+        "No printer selected");
+    QVERIFY_THROWS_MESSAGE(
+        link.PrintBitmap(2, Label(), 1, TPrinterLanguage::plEscPos, 0, false, 48),
+        "Argument out of range");
     bt.AdapterOn = false;
-    QVERIFY_THROWS_MESSAGE(link.PrintBitmap(0, Label(), 1, 0, 0, false, 48), "Bluetooth is off");
+    QVERIFY_THROWS_MESSAGE(
+        link.PrintBitmap(0, Label(), 1, TPrinterLanguage::plEscPos, 0, false, 48),
+        "Bluetooth is off");
     QVERIFY_THROWS_MESSAGE(link.SendToPrinter(0, EscInitBytes()), "Bluetooth is off");
     QVERIFY(bt.Opened.isEmpty());
     // Bluetooth off leaves the network printers usable: this one refuses the connection.
-    QVERIFY_THROWS_EXCEPTION(TException, link.PrintBitmap(1, Label(), 1, 0, 0, false, 48));
+    QVERIFY_THROWS_EXCEPTION(
+        TException, link.PrintBitmap(1, Label(), 1, TPrinterLanguage::plEscPos, 0, false, 48));
     QVERIFY_THROWS_MESSAGE(
         link.SendTo(QStringLiteral("lpt://1"), EscInitBytes()),
         "Unknown printer address 'lpt://1' (tcp://host:port or serial:///dev/ttyUSB0)");
@@ -179,7 +184,8 @@ void TestPrinterLink::connectionFaultsAreWrapped() {
     TFakeBluetooth bt;
     TPrinterLink link(bt, QString(), Timeout, Pause);
     try {
-        link.PrintBitmapTo(QStringLiteral("tcp://127.0.0.1:1"), Label(), 1, 0, 0, false, 48);
+        link.PrintBitmapTo(QStringLiteral("tcp://127.0.0.1:1"), Label(), 1,
+                           TPrinterLanguage::plEscPos, 0, false, 48);
         QFAIL("connected to nothing");
     } catch (const TException& e) {
         QVERIFY2(e.Message().startsWith(QStringLiteral("Connection Error: ")),
@@ -190,8 +196,9 @@ void TestPrinterLink::connectionFaultsAreWrapped() {
     // A bitmap without width fails while encoding, inside the sending error.
     QTemporaryDir out;
     TVirtualPrinterProcess printer(out.path());
-    QVERIFY_THROWS_MESSAGE(link.PrintBitmapTo(printer.Uri(), QImage(), 1, 0, 0, false, 48),
-                           "Connection Error: Error sending data to printer\r\nDivision by zero");
+    QVERIFY_THROWS_MESSAGE(
+        link.PrintBitmapTo(printer.Uri(), QImage(), 1, TPrinterLanguage::plEscPos, 0, false, 48),
+        "Connection Error: Error sending data to printer\r\nDivision by zero");
 
     // A peer that hangs up at once: the send fails and says so.
     QTcpServer rude;

@@ -125,10 +125,11 @@ void TestPrinterProfile::headerLines() {
     const QImage picture = Black(bitmap.width(), bitmap.height());
     // All black: the compact box is the whole raster, so both forms carry the same lines.
     for (bool compact : {false, true}) {
-        TPrinterStreamOptions options = TPrinterStreamOptions::ForProfile(chosen, 1, 0, false, 0);
+        TPrinterStreamOptions options =
+            TPrinterStreamOptions::ForProfile(chosen, TPrinterLanguage::plTspl, 0, false, 0);
         options.Compact = compact;
         QCOMPARE(Head(EncodePrinterStream(picture, options), "BITMAP"), tspl);
-        options.CommandType = 2;
+        options.Language = TPrinterLanguage::plCpcl;
         QCOMPARE(Head(EncodePrinterStream(picture, options), "CG"), cpcl);
     }
 }
@@ -153,7 +154,8 @@ void TestPrinterProfile::designedStreamsUnchanged() {
         for (int x = y % 7; x < 40; x += 3)
             picture.setPixel(x, y, qRgb(0, 0, 0));
     const TPrinterStreamOptions options = TPrinterStreamOptions::ForProfile(
-        TPrinterProfile::Parse(QString()), commandType, quint8(direction), doubleLabel, 100);
+        TPrinterProfile::Parse(QString()), TPrinterLanguage(commandType), quint8(direction),
+        doubleLabel, 100);
     QVERIFY(!options.Compact);
     const QByteArray expected = commandType == 0 ? BitmapToESCPOS(picture, 100)
                                 : commandType == 1

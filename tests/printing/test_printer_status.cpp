@@ -71,7 +71,7 @@ void TestPrinterStatus::answersMapped() {
     QFETCH(int, language);
     QFETCH(QByteArray, answer);
     QFETCH(QString, state);
-    QCOMPARE(PrinterStateText(ParsePrinterStatus(language, answer)), state);
+    QCOMPARE(PrinterStateText(ParsePrinterStatus(TPrinterLanguage(language), answer)), state);
 }
 
 void TestPrinterStatus::virtualPrinterStates_data() {
@@ -100,7 +100,8 @@ void TestPrinterStatus::virtualPrinterStates() {
     QVERIFY(printer.Listening());
     TNoBluetooth bluetooth;
     TPrinterLink link(bluetooth, QString(), 3000, 10);
-    QCOMPARE(PrinterStateText(link.PrinterStatusAt(printer.Uri(), language)), expected);
+    QCOMPARE(PrinterStateText(link.PrinterStatusAt(printer.Uri(), TPrinterLanguage(language))),
+             expected);
     // A query is answered, never printed.
     QVERIFY(printer.Log().isEmpty());
 }
@@ -119,7 +120,7 @@ void TestPrinterStatus::silentPrinterIsOffline() {
     TNoBluetooth bluetooth;
     TPrinterLink link(bluetooth, QString(), 300, 10);
     const QString uri = QStringLiteral("tcp://127.0.0.1:%1").arg(silent.serverPort());
-    QCOMPARE(link.PrinterStatusAt(uri, language), TPrinterState::psOffline);
+    QCOMPARE(link.PrinterStatusAt(uri, TPrinterLanguage(language)), TPrinterState::psOffline);
 }
 
 // A profile whose printer answers asks first: an empty printer fails the print with its
@@ -135,19 +136,21 @@ void TestPrinterStatus::printIntoAnEmptyPrinterFails() {
     for (int language : {0, 1})
         QVERIFY_THROWS_MESSAGE(
             link.PrintBitmapTo(printer.Uri(), Label(), 1,
-                               TPrinterStreamOptions::ForProfile(profile, language, 0, false, 0)),
+                               TPrinterStreamOptions::ForProfile(
+                                   profile, TPrinterLanguage(language), 0, false, 0)),
             "The printer is not ready: paper out");
     QVERIFY(printer.Log().isEmpty());
     // The designed streams ask nothing: the print goes through as it always did.
-    link.PrintBitmapTo(printer.Uri(), Label(), 1, 1, 0, false, 48);
+    link.PrintBitmapTo(printer.Uri(), Label(), 1, TPrinterLanguage::plTspl, 0, false, 48);
     QTRY_VERIFY(printer.Log().contains("\"language\":\"tspl\""));
 }
 
 void TestPrinterStatus::cpclHasNoQuery() {
     TNoBluetooth bluetooth;
     TPrinterLink link(bluetooth, QString(), 300, 10);
-    QVERIFY_THROWS_MESSAGE(link.PrinterStatusAt(QStringLiteral("tcp://127.0.0.1:9"), 2),
-                           "This printer language has no status query");
+    QVERIFY_THROWS_MESSAGE(
+        link.PrinterStatusAt(QStringLiteral("tcp://127.0.0.1:9"), TPrinterLanguage::plCpcl),
+        "This printer language has no status query");
 }
 
 QTEST_MAIN(TestPrinterStatus)

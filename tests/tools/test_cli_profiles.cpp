@@ -91,8 +91,8 @@ void TestCliProfiles::encodeWithAProfile() {
     const TCliRun run =
         RunCli(QStringList{QStringLiteral("encode")} + options + QStringList{picture});
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
-    TPrinterStreamOptions expected =
-        TPrinterStreamOptions::ForProfile(TPrinterProfile::Parse(profile), language, 0, false, 300);
+    TPrinterStreamOptions expected = TPrinterStreamOptions::ForProfile(
+        TPrinterProfile::Parse(profile), TPrinterLanguage(language), 0, false, 300);
     expected.Compact = compact;
     QCOMPARE(run.Out, EncodePrinterStream(QImage(picture), expected));
     QVERIFY(run.Out.startsWith(start));

@@ -96,7 +96,7 @@ TPrinterStreamOptions StreamOptions(QCommandLineParser& p, const QString& settin
     const TPrinterProfile profile = TPrinterProfile::Parse(
         p.isSet(QStringLiteral("profile")) ? p.value(QStringLiteral("profile")) : settingsProfile);
     TPrinterStreamOptions options = TPrinterStreamOptions::ForProfile(
-        profile, int(language), direction, doubleLabel, designedPrintWidth.value_or(0));
+        profile, language, direction, doubleLabel, designedPrintWidth.value_or(0));
     if (printWidth)
         options.PrintWidth = *printWidth;
     else if (profile.IsDesigned() && !designedPrintWidth)
@@ -146,8 +146,8 @@ std::unique_ptr<TPrinterConnection> TPrinterTarget::Open(TPrinterLink& link) con
 }
 
 int TPrinterTarget::Status(TPrinterLink& link, TPrinterLanguage language) const {
-    return int(FUri.isEmpty() ? link.PrinterStatus(IndexIn(link), int(language))
-                              : link.PrinterStatusAt(FUri, int(language)));
+    return int(FUri.isEmpty() ? link.PrinterStatus(IndexIn(link), language)
+                              : link.PrinterStatusAt(FUri, language));
 }
 
 void TPrinterTarget::Send(TPrinterLink& link, const QByteArray& data) const {
