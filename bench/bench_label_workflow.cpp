@@ -16,6 +16,7 @@
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/controls/as_picture_view.h"
+#include "headless_gui.h"
 #include "platform/fixed_folders.h"
 #include "service/rest_module.h"
 #include "settings/app_settings.h"
@@ -286,7 +287,7 @@ BENCHMARK(Soak)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessChosen();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 //   cmake --preset release && cmake --build --preset release --target bench_printing
 //   build/release/bin/bench_printing
 
+#include "headless_gui.h"
 #include "printing/grey_level.h"
 #include "printing/label_renderer.h"
 #include "printing/printer_languages.h"
@@ -151,7 +152,7 @@ BENCHMARK(BM_RenderSixLines)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
     Label().save(QStringLiteral("bench_printing_label.png"));
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,7 @@
 //   cmake --preset release && cmake --build --preset release --target bench_profiles
 //   build/release/bin/bench_profiles
 
+#include "headless_gui.h"
 #include "printing/printer_stream.h"
 #include "tests/printing/shipped_labels.h"
 
@@ -145,7 +146,7 @@ void BM_Batch500(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
     for (int t = 0; t < 3; ++t)
         for (int language = 0; language < 3; ++language)

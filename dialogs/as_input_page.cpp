@@ -131,6 +131,8 @@ void TAsInputPage::Build() {
     FPageWidth = area->viewport()->width();
     int H = PlaceControls();
     page->resize(FPageWidth, H);
+    if (FParams)
+        FParams->FShownOn = this;
     TAsRectangle* box = FHost.rectMessageBox;
     box->resize(box->width(), FHost.rectTitle->height() + FHost.rectButtons->height() + H + 10);
     FHost.CenterBox();
@@ -454,4 +456,8 @@ void TAsInputPage::ForgetParams() {
     FCurrentParam = nullptr;
     FFocusedParam = nullptr;
     FParams = nullptr;
+}
+
+void TAsInputPage::AcceptAndClose() {
+    FHost.CloseDialog(mrOk);
 }

@@ -33,6 +33,8 @@ public:
     void DropAccept() { FOnAccept = nullptr; }
     // Drops every reference to the parameters, for a list freed before the host.
     void ForgetParams();
+    // Closes the form as accepted, without validation.
+    void AcceptAndClose();
     // True when every required input is present; marks the missing ones.
     bool ValidateInputs();
 

@@ -2,8 +2,8 @@
 
 #include "base/exception.h"
 #include "data/field_value.h"
-#include "dialogs/as_dialog_form.h"
 #include "dialogs/as_input_kinds.h"
+#include "dialogs/as_input_page.h"
 
 #include <algorithm>
 
@@ -98,13 +98,8 @@ void TAsInputParams::NextFocus() {
 }
 
 void TAsInputParams::AcceptAndClose() {
-    if (FItems.empty())
-        return;
-    for (QObject* parent = FItems.front()->Control.data(); parent; parent = parent->parent())
-        if (auto* host = qobject_cast<TInternalAsDialogForm*>(parent)) {
-            host->CloseDialog(mrOk);
-            return;
-        }
+    if (FShownOn)
+        FShownOn->AcceptAndClose();
 }
 
 QString TAsInputParams::ToCommaSeperatedValues() const {

@@ -15,6 +15,8 @@
 
 #include "data/data_set.h"
 
+class TAsInputPage;
+
 // Kinds of input parameter; the order is relied upon.
 enum class TAsInputParamType {
     ipLabel,
@@ -158,5 +160,8 @@ public:
     QString ToCommaSeperatedValues() const;
 
 private:
+    friend class TAsInputPage;
     std::vector<std::unique_ptr<TAsInputParam>> FItems;
+    // The form showing the list, while it does.
+    QPointer<TAsInputPage> FShownOn;
 };

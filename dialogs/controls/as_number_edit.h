@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include <limits>
 #include <optional>
 
 // Single-line box for a number between Min and Max with a fixed count of decimals.
@@ -31,7 +32,8 @@ public:
     bool IsRefused(bool required) const;
 
 private:
-    double FMin = -999999999;
-    double FMax = 999999999;
+    // Unbounded until SetRange; the input forms always narrow it.
+    double FMin = std::numeric_limits<double>::lowest();
+    double FMax = std::numeric_limits<double>::max();
     int FDecimals = 0;
 };

@@ -5,6 +5,7 @@
 // the width and height (little-endian, modulo 1024, so zero and odd sizes occur), then the
 // plane bytes, plane after plane; what is missing stays zero, what is left over is dropped.
 
+#include "headless_gui.h"
 #include "screens/barcode_decoder.h"
 #include "screens/video_frame_image.h"
 
@@ -19,7 +20,7 @@ namespace {
 void EnsureApplication() {
     if (QCoreApplication::instance())
         return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessChosen();
     static int argc = 1;
     static char name[] = "fuzz_camera_frame";
     static char* argv[] = {name, nullptr};

@@ -139,15 +139,16 @@ void TestCli::mistakesEndWithStatusOne_data() {
     QTest::newRow("no output") << QStringList{"render", "--labels",
                                               PrintingFixture("sample_label.json")}
                                << "--output is required";
+    const QString output = FDir.filePath(QStringLiteral("refused.png"));
     QTest::newRow("labels not JSON")
-        << QStringList{"render", "--labels", picture, "-o", "/tmp/x.png"} << "Label file: not JSON";
+        << QStringList{"render", "--labels", picture, "-o", output} << "Label file: not JSON";
     const QString halfPair = FDir.filePath(QStringLiteral("half_pair.json"));
     QFile labels(halfPair);
     if (!labels.open(QIODevice::WriteOnly) ||
         !labels.write(R"({"width":100,"height":50,"lines":[{"text":"Rose\ud800"}]})"))
         qFatal("cannot write %s", qPrintable(halfPair));
     QTest::newRow("labels with half a surrogate pair")
-        << QStringList{"render", "--labels", halfPair, "-o", "/tmp/x.png"}
+        << QStringList{"render", "--labels", halfPair, "-o", output}
         << "Label file: not JSON: invalid escape sequence";
 }
 
