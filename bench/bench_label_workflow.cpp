@@ -85,11 +85,14 @@ public:
     }
     quint16 Port() const { return FServer.serverPort(); }
     void Arm() { FFirstByte.invalidate(); }
-    QElapsedTimer FFirstByte;
-    qint64 FBytes = 0;
+    // Started at the first byte since Arm.
+    const QElapsedTimer& FirstByte() const { return FFirstByte; }
+    qint64 Bytes() const { return FBytes; }
 
 private:
     QTcpServer FServer;
+    QElapsedTimer FFirstByte;
+    qint64 FBytes = 0;
 };
 
 class TWorkflow {
@@ -156,9 +159,10 @@ public:
         pause->stop();
     }
 
-    TListeningPrinter FPrinter;
+    TListeningPrinter& Printer() { return FPrinter; }
 
 private:
+    TListeningPrinter FPrinter;
     QTemporaryDir FDir;
     std::unique_ptr<TBackOfficeServer> FServer;
     std::unique_ptr<TRestModule> FClient;
@@ -177,7 +181,9 @@ TWorkflow& Workflow() {
 // Notes when a picture view paints a picture.
 class TPaintWatch : public QObject {
 public:
-    QElapsedTimer FPainted;
+    void Arm() { FPainted.invalidate(); }
+    // Started at the first paint with a picture since Arm.
+    const QElapsedTimer& Painted() const { return FPainted; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -186,6 +192,9 @@ protected:
             FPainted.start();
         return false;
     }
+
+private:
+    QElapsedTimer FPainted;
 };
 
 void LabelPreview(benchmark::State& state) {
@@ -204,15 +213,15 @@ void LabelPreview(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         answered.invalidate();
-        watch.FPainted.invalidate();
+        watch.Arm();
         // Alternate, so that every round lists and draws anew.
         TWorkflow::Search(host, round++ % 2 ? QStringLiteral("tulip") : QStringLiteral("rose"));
-        if (!RunUntil([&] { return watch.FPainted.isValid(); })) {
+        if (!RunUntil([&] { return watch.Painted().isValid(); })) {
             state.SkipWithError("no preview painted");
             break;
         }
         // Both clocks run: the earlier started one has run longer.
-        state.SetIterationTime(double(answered.nsecsElapsed() - watch.FPainted.nsecsElapsed()) /
+        state.SetIterationTime(double(answered.nsecsElapsed() - watch.Painted().nsecsElapsed()) /
                                1e9);
     }
 }
@@ -229,16 +238,16 @@ void PrintToPrinter(benchmark::State& state) {
             state.SkipWithError("no preview");
             break;
         }
-        workflow.FPrinter.Arm();
+        workflow.Printer().Arm();
         QElapsedTimer pressed;
         pressed.start();
         QMetaObject::invokeMethod(host->btnOK, "Clicked", Qt::DirectConnection);
-        if (!RunUntil([&] { return workflow.FPrinter.FFirstByte.isValid(); })) {
+        if (!RunUntil([&] { return workflow.Printer().FirstByte().isValid(); })) {
             state.SkipWithError("nothing reached the printer");
             break;
         }
         state.SetIterationTime(
-            double(pressed.nsecsElapsed() - workflow.FPrinter.FFirstByte.nsecsElapsed()) / 1e9);
+            double(pressed.nsecsElapsed() - workflow.Printer().FirstByte().nsecsElapsed()) / 1e9);
         // The dialog reopens after the print.
         QPointer<TInternalAsDialogForm> old(host);
         RunUntil([&] { return workflow.Dialog() && workflow.Dialog() != old.data(); });
@@ -279,7 +288,7 @@ void Soak(benchmark::State& state) {
         state.counters["labels"] = labels;
         state.counters["rss_first_KiB"] = double(first);
         state.counters["rss_spread_pct"] = first > 0 ? 100.0 * double(high - low) / first : 0;
-        state.counters["printer_bytes"] = double(workflow.FPrinter.FBytes);
+        state.counters["printer_bytes"] = double(workflow.Printer().Bytes());
     }
 }
 BENCHMARK(Soak)->Unit(benchmark::kSecond)->Iterations(1);
