@@ -10,6 +10,7 @@ template <typename Call> void CallDroppingErrors(Call&& call) {
     try {
         std::forward<Call>(call)();
     } catch (...) {
+        // Dropped: the caller has nobody to report it to.
     }
 }
 

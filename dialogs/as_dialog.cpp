@@ -104,6 +104,7 @@ void TAsDialog::ShowErrorLater(const std::exception_ptr& error) {
     } catch (const std::exception& failure) {
         copy = std::make_shared<TException>(ErrorMessage(failure));
     } catch (...) {
+        // No copy: shown as the missing-exception text.
     }
     QTimer::singleShot(0, qApp, [copy] { ShowError(copy.get(), QString()); });
 }

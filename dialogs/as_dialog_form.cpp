@@ -1,6 +1,7 @@
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_dialog_form_metrics.h"
 
+#include "base/guarded_call.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_images.h"
 #include "dialogs/as_dialog_page.h"
@@ -85,10 +86,10 @@ TInternalAsDialogForm::TInternalAsDialogForm(QWidget* window) : QWidget(window),
 }
 
 TInternalAsDialogForm::~TInternalAsDialogForm() {
-    // Nothing raised while tearing down may escape a destructor.
     try {
         delete FPage;
     } catch (...) {
+        // Nothing raised while tearing down may escape a destructor.
     }
 }
 
@@ -545,23 +546,17 @@ void TInternalAsDialogForm::TitleClicked() {
 void TInternalAsDialogForm::CloseDialog(TModalResult ModalResult) {
     // Steps that run caller code are guarded: what they raise is dropped and the
     // following steps still run, so the dialog always finishes.
-    auto guarded = [](auto&& step) {
-        try {
-            step();
-        } catch (...) {
-        }
-    };
     rectMessageBox->hide();
     hide();
     if (FPage)
         FPage->Closing();
     if (FCloseDialogProc)
-        guarded([&] { FCloseDialogProc(ModalResult); });
+        CallDroppingErrors([&] { FCloseDialogProc(ModalResult); });
     try {
         if (FPage)
             FPage->Finish(ModalResult == mrOk);
         if (FOnFinish)
-            guarded([&] { FOnFinish(); });
+            CallDroppingErrors([&] { FOnFinish(); });
     } catch (...) {
         aniLoadAnimation->hide();
         rectMessageBox->show();

@@ -10,11 +10,11 @@
 TAsInputListSource::~TAsInputListSource() {
     if (!Source)
         return;
-    // A destructor must not throw; a filter that cannot be dropped stays as it is.
     try {
         Source->SetFilter(QString());
         Source->SetFiltered(false);
     } catch (...) {
+        // A destructor must not throw; a filter that cannot be dropped stays as it is.
     }
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/as_record_forms.h"
 
+#include "base/guarded_call.h"
 #include "data/data_set.h"
 #include "data/field.h"
 #include "dialogs/as_dialog_form.h"
@@ -174,10 +175,8 @@ void ShowRecordForm(TInternalAsDialogForm& host, TDataSet* aDataSet, int RecordN
     auto abandonEdit = [&] {
         if (!editing)
             return;
-        try {
-            aDataSet->Cancel();
-        } catch (...) {
-        }
+        // The error that stopped the form goes on, not one from undoing it.
+        CallDroppingErrors([&] { aDataSet->Cancel(); });
     };
     try {
         if (!aDataSet->Active())
@@ -196,7 +195,8 @@ void ShowRecordForm(TInternalAsDialogForm& host, TDataSet* aDataSet, int RecordN
             try {
                 title = aDataSet->Fields(0).AsString() + QLatin1Char(' ') +
                         aDataSet->Fields(1).AsString();
-            } catch (...) {
+            } catch (const TException&) {
+                // A first field that cannot be read as text leaves the set's name.
             }
         }
     } catch (...) {
