@@ -186,7 +186,10 @@ private:
     void StartKind(TAsDialogType kind, const QString& Title, TAsProc OnFinish);
 
 public:
-    // Parts, named as designed (objectName is the same).
+    // Parts, named as designed (objectName is the same). They are the box the pages build
+    // on and what the tests find by name, so they stay reachable; the host's own state
+    // below is private.
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     TAsRectangle* rectBackground = nullptr;
     TAsRectangle* rectMessageBox = nullptr;
     TAsRectangle* rectTitle = nullptr;
@@ -225,6 +228,7 @@ public:
     // "Barcode" (48 x 48), and "Ok", "cancel", "rubber".
     QList<QPixmap> DetailImages;
     QList<QPixmap> OtherImages;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
 private:
     QPointer<QWidget> FWindow;

@@ -132,10 +132,14 @@ public:
     TAsInputParams& operator=(const TAsInputParams&) = delete;
     ~TAsInputParams();
 
+    // The form's options are plain fields, set by the caller before the form shows; only
+    // the parameters, which the list owns, stay behind its methods.
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     // When set, the dialog host that shows the list frees it when it is destroyed.
     bool AutoDispose = false;
     // Not owned; shown at the left of the title bar.
     const QPixmap* Icon = nullptr;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
     TAsInputParam& Add();
     // The same, with the three fields every caller sets.

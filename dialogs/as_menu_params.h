@@ -64,6 +64,9 @@ public:
     TAsMenuParams& operator=(const TAsMenuParams&) = delete;
     ~TAsMenuParams();
 
+    // The menu's options are plain fields, set by the caller before the menu shows; only
+    // the entries, which the list owns, stay behind its methods.
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     // Not owned: source of entry pictures by ImageIndex.
     const QList<QPixmap>* Images = nullptr;
     // Not owned: the picture of vsBanner.
@@ -77,6 +80,7 @@ public:
     QRgb BannerTextColor = 0xFF000000;
     // Not owned; shown at the left of the title bar.
     const QPixmap* Icon = nullptr;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
     TAsChartValues& ChartValues() const { return *FChartValues; }
     // Hands the list to the menu, which frees the one it held.

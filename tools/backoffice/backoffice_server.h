@@ -26,8 +26,8 @@ public:
         QString User;
         QString Password;
         // The published template document travels in the address, so that limit is wide.
-        qint64 MaxHeadBytes = 2 * 1024 * 1024;
-        qint64 MaxBodyBytes = 2 * 1024 * 1024;
+        qint64 MaxHeadBytes = qint64(2) * 1024 * 1024;
+        qint64 MaxBodyBytes = qint64(2) * 1024 * 1024;
         int MaxItems = 500; // records in one GetData answer
         // A connection that neither sends nor takes bytes for this long is closed; 0 never.
         int IdleMs = 30000;
