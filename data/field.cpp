@@ -17,6 +17,21 @@ void TField::SetLookup(TDataSet* lookupDataSet, const QString& lookupKeyFields,
     FLookupResultField = lookupResultField;
 }
 
+QString TField::GetLookupText() const {
+    if (IsNull())
+        return {};
+    const QString text = AsString();
+    TDataSet* lookup = LookupDataSet();
+    if (!lookup)
+        return text;
+    if (!lookup->Active())
+        lookup->Open();
+    lookup->First();
+    if (!lookup->Locate(FLookupKeyFields, text, TLocateOption::loCaseInsensitive))
+        return text;
+    return lookup->FieldByName(FLookupResultField).AsString();
+}
+
 const QVariant& TField::Value() const {
     return FDataSet.CurrentValue(FIndex);
 }

@@ -44,6 +44,11 @@ public:
     const QString& LookupResultField() const { return FLookupResultField; }
     void SetLookup(TDataSet* lookupDataSet, const QString& lookupKeyFields,
                    const QString& lookupResultField);
+    // The text a list shows for the field: empty when null; with a lookup, the result field
+    // of the lookup record whose key equals the value's text (ignoring case), which also
+    // opens the lookup set and moves it to that record; otherwise, or when no record
+    // matches, the value as text.
+    QString GetLookupText() const;
 
     // Reading. A null value reads as an empty text, 0, false or empty bytes.
     bool IsNull() const;

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void locate_data();
     void locate();
     void locateSearchesVisibleRecordsOnly();
+    void lookupText_data();
+    void lookupText();
     void valueConversions_data();
     void valueConversions();
     void memorySetKeepsRecordsAndNumbersAutoInc();
@@ -475,6 +477,39 @@ void TestDataSet::locate() {
     const bool found = ds.Locate(keyFields, keyValues, TLocateOptions(options));
     QCOMPARE(found, foundId != 0);
     QCOMPARE(ds.FieldByName(QStringLiteral("ID")).AsInteger(), found ? foundId : 2);
+}
+
+void TestDataSet::lookupText_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("withLookup");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("null") << QVariant() << true << QString();
+    QTest::newRow("no lookup") << QVariant(QStringLiteral("kg")) << false << QStringLiteral("kg");
+    QTest::newRow("found, other case")
+        << QVariant(QStringLiteral("KG")) << true << QStringLiteral("Kilogram");
+    QTest::newRow("not found") << QVariant(QStringLiteral("lb")) << true << QStringLiteral("lb");
+}
+
+void TestDataSet::lookupText() {
+    QFETCH(QVariant, value);
+    QFETCH(bool, withLookup);
+    QFETCH(QString, text);
+    TMemDataSet units;
+    units.AddField(QStringLiteral("Code"), TFieldType::ftWideString, 8);
+    units.AddField(QStringLiteral("Unit"), TFieldType::ftWideString, 20);
+    units.Open();
+    units.AppendRecord({QStringLiteral("pc"), QStringLiteral("Piece")});
+    units.AppendRecord({QStringLiteral("kg"), QStringLiteral("Kilogram")});
+    // Looked up in a closed set: the lookup opens it.
+    units.Close();
+    TMemDataSet items;
+    items.AddField(QStringLiteral("Unit"), TFieldType::ftWideString, 8);
+    if (withLookup)
+        items.FieldByName(QStringLiteral("Unit"))
+            .SetLookup(&units, QStringLiteral("Code"), QStringLiteral("Unit"));
+    items.Open();
+    items.AppendRecord({value});
+    QCOMPARE(items.FieldByName(QStringLiteral("Unit")).GetLookupText(), text);
 }
 
 void TestDataSet::locateSearchesVisibleRecordsOnly() {
