@@ -3,6 +3,9 @@
 #include "data/data_set_exception.h"
 #include "field_value.h"
 
+#include <QDate>
+#include <QDateTime>
+
 namespace {
 
 enum class TTruth { False, True, Unknown };
@@ -94,6 +97,28 @@ private:
 
 } // namespace
 
+namespace {
+TTruth OrderTruth(std::optional<int> order, TFilterCompare op) {
+    if (!order)
+        return TTruth::Unknown;
+    switch (op) {
+    case TFilterCompare::fcEqual:
+        return Truth(*order == 0);
+    case TFilterCompare::fcNotEqual:
+        return Truth(*order != 0);
+    case TFilterCompare::fcLess:
+        return Truth(*order < 0);
+    case TFilterCompare::fcGreater:
+        return Truth(*order > 0);
+    case TFilterCompare::fcLessEqual:
+        return Truth(*order <= 0);
+    case TFilterCompare::fcGreaterEqual:
+        return Truth(*order >= 0);
+    }
+    return TTruth::Unknown;
+}
+} // namespace
+
 class TFilterEvalNode {
 public:
     virtual ~TFilterEvalNode() = default;
@@ -165,30 +190,35 @@ public:
     TCompareNode(TValueSource left, TFilterCompare op, TValueSource right, Qt::CaseSensitivity cs)
         : FLeft(std::move(left)), FRight(std::move(right)), FOp(op), FCs(cs) {}
     TTruth Eval(const TRecord& record) const override {
-        const auto order = FieldValue::Compare(FLeft.Get(record), FRight.Get(record), FCs);
-        if (!order)
-            return TTruth::Unknown;
-        switch (FOp) {
-        case TFilterCompare::fcEqual:
-            return Truth(*order == 0);
-        case TFilterCompare::fcNotEqual:
-            return Truth(*order != 0);
-        case TFilterCompare::fcLess:
-            return Truth(*order < 0);
-        case TFilterCompare::fcGreater:
-            return Truth(*order > 0);
-        case TFilterCompare::fcLessEqual:
-            return Truth(*order <= 0);
-        case TFilterCompare::fcGreaterEqual:
-            return Truth(*order >= 0);
-        }
-        return TTruth::Unknown;
+        return OrderTruth(FieldValue::Compare(FLeft.Get(record), FRight.Get(record), FCs), FOp);
     }
 
 private:
     TValueSource FLeft, FRight;
     TFilterCompare FOp;
     Qt::CaseSensitivity FCs;
+};
+
+// A date-time column against a day written without a time: the column's day is
+// compared, so "= '2024-05-01'" takes every moment of that day.
+class TDayCompareNode : public TFilterEvalNode {
+public:
+    TDayCompareNode(int column, TFilterCompare op, QDate day, bool dayFirst)
+        : FColumn(column), FOp(op), FDay(day), FDayFirst(dayFirst) {}
+    TTruth Eval(const TRecord& record) const override {
+        const QVariant& value = record[std::size_t(FColumn)];
+        if (IsNull(value))
+            return TTruth::Unknown;
+        const QDate day = value.toDateTime().date();
+        const int order = day < FDay ? -1 : (FDay < day ? 1 : 0);
+        return OrderTruth(FDayFirst ? -order : order, FOp);
+    }
+
+private:
+    int FColumn;
+    TFilterCompare FOp;
+    QDate FDay;
+    bool FDayFirst;
 };
 
 class TLikeNode : public TFilterEvalNode {
@@ -318,7 +348,27 @@ private:
         }
     }
 
+    // A day alone ('yyyy-MM-dd') against a date-time field: none when that is not it.
+    std::optional<QDate> DayAgainstDateTime(const TFilterOperand& literal,
+                                            const TFilterOperand& other) const {
+        if (literal.Kind != TFilterOperandKind::okString ||
+            other.Kind != TFilterOperandKind::okField ||
+            FieldOf(other).DataType() != TFieldType::ftDateTime)
+            return std::nullopt;
+        const QString text = literal.Value.toString().trimmed();
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (text.size() != 10 || !day.isValid())
+            return std::nullopt;
+        return day;
+    }
+
     TEvalPtr BindCompare(const TFilterNode& node) const {
+        if (const auto day = DayAgainstDateTime(node.Right, node.Left))
+            return std::make_unique<TDayCompareNode>(FieldOf(node.Left).Index(), node.Compare, *day,
+                                                     false);
+        if (const auto day = DayAgainstDateTime(node.Left, node.Right))
+            return std::make_unique<TDayCompareNode>(FieldOf(node.Right).Index(), node.Compare,
+                                                     *day, true);
         return std::make_unique<TCompareNode>(LiteralFor(node.Left, node.Right), node.Compare,
                                               LiteralFor(node.Right, node.Left), FCs);
     }

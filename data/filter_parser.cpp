@@ -19,10 +19,7 @@ struct TToken {
 
 class TFilterLexer {
 public:
-    explicit TFilterLexer(const QString& text) : FText(text) {
-        const QString dp = QLocale().decimalPoint();
-        FDecimal = dp.size() == 1 ? dp.at(0) : QLatin1Char('.');
-    }
+    explicit TFilterLexer(const QString& text) : FText(text), FDecimal(FilterDecimalPoint()) {}
 
     TToken Next();
     [[noreturn]] void Fail(const QString& what, qsizetype position) const;
@@ -295,9 +292,8 @@ TFilterOperand TFilterParser::NumberOperand(const QString& written) {
     operand.Kind = TFilterOperandKind::okNumber;
     operand.Text = written;
     QString cform = written;
-    const QString dp = QLocale().decimalPoint();
-    if (dp.size() == 1 && dp != QLatin1String("."))
-        cform.replace(dp.at(0), QLatin1Char('.'));
+    if (const QChar dp = FilterDecimalPoint(); dp != QLatin1Char('.'))
+        cform.replace(dp, QLatin1Char('.'));
     bool ok = false;
     const qint64 whole = cform.toLongLong(&ok);
     if (ok) {
@@ -347,7 +343,46 @@ TFilterOperand TFilterParser::ParseOperand() {
     return operand;
 }
 
+bool IsFilterKeyword(const QString& word) {
+    for (const char* keyword : {"AND", "OR", "NOT", "LIKE", "IS", "NULL", "TRUE", "FALSE"})
+        if (word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
+
+QChar FilterDecimalPoint() {
+    const QString dp = QLocale().decimalPoint();
+    return dp.size() == 1 ? dp.at(0) : QLatin1Char('.');
+}
+
+QString FilterTextLiteral(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString FilterNumberLiteral(double value) {
+    // The C form, then the locale's separator: no group separators, no locale digits.
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (const QChar dp = FilterDecimalPoint(); dp != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), dp);
+    return text;
+}
+
+QString FilterNumberLiteral(qint64 value) {
+    return QString::number(value);
+}
+
+QString FilterFieldName(const QString& name) {
+    bool plain = !name.isEmpty() && (name.at(0).isLetter() || name.at(0) == QLatin1Char('_'));
+    for (qsizetype i = 0; plain && i < name.size(); ++i)
+        plain = name.at(i).isLetterOrNumber() || name.at(i) == QLatin1Char('_');
+    if (plain && !IsFilterKeyword(name))
+        return name;
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
 
 std::unique_ptr<TFilterNode> ParseFilter(const QString& text) {
     if (text.trimmed().isEmpty())

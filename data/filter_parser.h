@@ -39,6 +39,19 @@ struct TFilterNode {
     std::vector<std::unique_ptr<TFilterNode>> Children; // AND, OR (two or more), NOT (one)
 };
 
+// Writing filter texts, so that what is written reads back as meant.
+// A quoted text: in single quotes, every quote inside doubled.
+QString FilterTextLiteral(const QString& text);
+// A number with the locale's decimal separator (when it is one character, else "."),
+// ASCII digits and minus, and no group separators, which the filter refuses.
+QString FilterNumberLiteral(double value);
+QString FilterNumberLiteral(qint64 value);
+// The decimal separator the filter reads besides ".".
+QChar FilterDecimalPoint();
+// A field's name as it stands in a filter: bare when it reads as a name, else in
+// [brackets] (blanks, operators, a keyword).
+QString FilterFieldName(const QString& name);
+
 // Throws TFilterException with the position of the fault for a text that does not parse.
 // An empty or blank text gives no tree.
 std::unique_ptr<TFilterNode> ParseFilter(const QString& text);

@@ -3,6 +3,7 @@
 #include "data/mem_data_set.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QTest>
 
@@ -47,6 +48,12 @@ private Q_SLOTS:
     void filterSetWhileClosed();
     void textFieldsCompareAsNumbers();
     void deepNestingIsRefused();
+    void dateTimeAgainstADay_data();
+    void dateTimeAgainstADay();
+    void writtenLiteralsReadBack_data();
+    void writtenLiteralsReadBack();
+    void fieldNamesAreBracketedWhenNeeded_data();
+    void fieldNamesAreBracketedWhenNeeded();
 };
 
 void TestFilter::expressions_data() {
@@ -312,6 +319,116 @@ void TestFilter::deepNestingIsRefused() {
     ds.SetFilter(terms.join(QStringLiteral(" OR ")));
     ds.SetFiltered(true);
     QCOMPARE(ds.RecordCount(), 8);
+}
+
+void TestFilter::dateTimeAgainstADay_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("ids");
+    QTest::newRow("equal takes the whole day") << "Stamp = '2024-05-01'"
+                                               << "1,2";
+    QTest::newRow("greater is a later day") << "Stamp >'2024-05-01'"
+                                            << "3";
+    QTest::newRow("less is an earlier day") << "Stamp <'2024-05-01'"
+                                            << "5";
+    QTest::newRow("not equal") << "Stamp <>'2024-05-01'"
+                               << "3,5";
+    QTest::newRow("greater or equal") << "Stamp >= '2024-05-01'"
+                                      << "1,2,3";
+    QTest::newRow("day on the left") << "'2024-05-01' < Stamp"
+                                     << "3";
+    QTest::newRow("a moment stays exact") << "Stamp = '2024-05-01 15:30:00'"
+                                          << "2";
+    QTest::newRow("after a moment") << "Stamp > '2024-05-01T12:00:00'"
+                                    << "2,3";
+}
+
+// A date-time field compared with a day written without a time compares by its day.
+void TestFilter::dateTimeAgainstADay() {
+    QFETCH(QString, filter);
+    QFETCH(QString, ids);
+    TMemDataSet ds;
+    ds.AddField(QStringLiteral("ID"), TFieldType::ftInteger);
+    ds.AddField(QStringLiteral("Stamp"), TFieldType::ftDateTime);
+    ds.Open();
+    const QDate day(2024, 5, 1);
+    ds.AppendRecord({1, QDateTime(day, QTime(0, 0))});
+    ds.AppendRecord({2, QDateTime(day, QTime(15, 30))});
+    ds.AppendRecord({3, QDateTime(day.addDays(1), QTime(8, 0))});
+    ds.AppendRecord({4, QVariant()});
+    ds.AppendRecord({5, QDateTime(day.addDays(-1), QTime(23, 59))});
+    ds.SetFilter(filter);
+    ds.SetFiltered(true);
+    QCOMPARE(VisibleIds(ds), ids);
+}
+
+void TestFilter::writtenLiteralsReadBack_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("written");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German fraction") << german << 1.25 << "1,25";
+    QTest::newRow("German thousands") << german << 1234567.5 << "1234567,5";
+    QTest::newRow("German negative") << german << -0.5 << "-0,5";
+    QTest::newRow("English thousands") << english << 1234567.5 << "1234567.5";
+    QTest::newRow("C whole") << QLocale::c() << 10.0 << "10";
+}
+
+// Numbers and texts written for a filter read back as the same values.
+void TestFilter::writtenLiteralsReadBack() {
+    QFETCH(QLocale, locale);
+    QFETCH(double, price);
+    QFETCH(QString, written);
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    const QString number = FilterNumberLiteral(price);
+    TMemDataSet ds;
+    ds.AddField(QStringLiteral("ID"), TFieldType::ftInteger);
+    ds.AddField(QStringLiteral("Price"), TFieldType::ftFloat);
+    ds.AddField(QStringLiteral("Name"), TFieldType::ftWideString);
+    ds.Open();
+    ds.AppendRecord({1, price, "ab'c"});
+    ds.AppendRecord({2, price + 1, "abc"});
+    ds.SetFilter(QStringLiteral("Price =") + number + QStringLiteral(" AND Name =") +
+                 FilterTextLiteral(QStringLiteral("ab'c")));
+    ds.SetFiltered(true);
+    const QString ids = VisibleIds(ds);
+    QLocale::setDefault(previous);
+    QCOMPARE(number, written);
+    QCOMPARE(FilterTextLiteral(QStringLiteral("ab'c")), QStringLiteral("'ab''c'"));
+    QCOMPARE(ids, QStringLiteral("1"));
+}
+
+void TestFilter::fieldNamesAreBracketedWhenNeeded_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << "Name"
+                           << "Name";
+    QTest::newRow("underscore and digits") << "_code2"
+                                           << "_code2";
+    QTest::newRow("blank") << "Item Code"
+                           << "[Item Code]";
+    QTest::newRow("keyword") << "Like"
+                             << "[Like]";
+    QTest::newRow("leading digit") << "2nd"
+                                   << "[2nd]";
+    QTest::newRow("operator") << "a-b"
+                              << "[a-b]";
+}
+
+void TestFilter::fieldNamesAreBracketedWhenNeeded() {
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QCOMPARE(FilterFieldName(name), written);
+    TMemDataSet ds;
+    ds.AddField(QStringLiteral("ID"), TFieldType::ftInteger);
+    ds.AddField(name, TFieldType::ftInteger);
+    ds.Open();
+    ds.AppendRecord({1, 5});
+    ds.AppendRecord({2, 6});
+    ds.SetFilter(FilterFieldName(name) + QStringLiteral(" =6"));
+    ds.SetFiltered(true);
+    QCOMPARE(VisibleIds(ds), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestFilter)

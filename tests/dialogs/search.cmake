@@ -1,0 +1,4 @@
+# Tests of the dialog toolkit (advanced search and fill controls).
+stikora_add_test(test_advanced_search_filter SOURCES test_advanced_search_filter.cpp
+  LIBS stikora_dialogs TIMEOUT 60)
+set_target_properties(test_advanced_search_filter PROPERTIES AUTOMOC ON)
