@@ -1,0 +1,4 @@
+# Tests of the dialog toolkit (list pages).
+stikora_add_test(test_list_view_params SOURCES test_list_view_params.cpp
+  LIBS stikora_dialogs TIMEOUT 60)
+set_target_properties(test_list_view_params PROPERTIES AUTOMOC ON)
