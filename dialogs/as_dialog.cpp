@@ -95,6 +95,16 @@ void TAsDialog::InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc O
                    ShowAfterMilliseconds);
 }
 
+void TAsDialog::ShowAdvancedSearch(const QString& Title, TDataSet* DataSet,
+                                   TAsSearchParams* Preset, TAsAcceptTextProc OnAccept,
+                                   const QString& OkButton, const QString& CancelButton,
+                                   int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowAdvancedSearch(Title, DataSet, Preset, std::move(OnAccept),
+                             SelfDestruction(host, SelfDestructMilliseconds), OkButton,
+                             CancelButton, ShowAfterMilliseconds);
+}
+
 void TAsDialog::ShowErrorLater(const std::exception_ptr& error) {
     // A copy: the original dies with the handler that caught it. Anything that is not
     // a std::exception is shown as the missing-exception text.

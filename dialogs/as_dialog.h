@@ -3,6 +3,7 @@
 #include "dialogs/as_dialog_types.h"
 #include "dialogs/as_input_params.h"
 #include "dialogs/as_menu_params.h"
+#include "dialogs/as_search_params.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -63,6 +64,14 @@ public:
                                const QString& OkButton = QStringLiteral("OK"),
                                const QString& CancelButton = QStringLiteral("Cancel"),
                                int ShowAfterMilliseconds = 0);
+    // Search rows over DataSet's fields; OnAccept gets them as one filter text, also when
+    // cancelled, and an error it raises is dropped. The preset is the caller's unless its
+    // Autodispose is set.
+    static void ShowAdvancedSearch(const QString& Title, TDataSet* DataSet,
+                                   TAsSearchParams* Preset, TAsAcceptTextProc OnAccept,
+                                   const QString& OkButton = QStringLiteral("OK"),
+                                   const QString& CancelButton = QStringLiteral("Cancel"),
+                                   int ShowAfterMilliseconds = 0);
 
     // Shows a failure that reached a tap or a key, once the current event is over, as
     // the application's default error report (an error dialog titled "Error").

@@ -21,6 +21,8 @@ class QScrollArea;
 class QTimer;
 class TAsDialogPage;
 class TAsInputParams;
+class TAsSearchParams;
+class TDataSet;
 class TAsMenuParams;
 class TAsRectangle;
 
@@ -98,6 +100,14 @@ public:
     void InputQuery(const QString& Title, TAsInputParams* aParams, TAsAcceptProc OnAccept,
                     TAsProc OnFinish, const QString& OkButton, const QString& CancelButton,
                     int ShowAfterMilliseconds);
+    // The advanced search over DataSet's fields (as_dialog_form_search.cpp). OnAccept gets
+    // the rows as one filter text, also when cancelled. The record set and the preset stay
+    // the caller's, unless the preset says Autodispose; an unreadable lookup set raises
+    // its error and the host, never shown, goes away.
+    void ShowAdvancedSearch(const QString& Title, TDataSet* DataSet, TAsSearchParams* Preset,
+                            TAsAcceptTextProc OnAccept, TAsProc OnFinish,
+                            const QString& OkButton, const QString& CancelButton,
+                            int ShowAfterMilliseconds);
     // The page shown; none for a message or a question.
     TAsDialogPage* Page() const { return FPage; }
 
