@@ -105,6 +105,15 @@ void TAsDialog::ShowAdvancedSearch(const QString& Title, TDataSet* DataSet,
                              CancelButton, ShowAfterMilliseconds);
 }
 
+void TAsDialog::ShowListView(const QString& Title, TAsListViewParams* aParams,
+                             TAsAcceptIndexProc OnAccept, const QString& OkButton,
+                             const QString& CancelButton, int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowListView(Title, aParams, std::move(OnAccept),
+                       SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
+                       ShowAfterMilliseconds);
+}
+
 void TAsDialog::ShowErrorLater(const std::exception_ptr& error) {
     // A copy: the original dies with the handler that caught it. Anything that is not
     // a std::exception is shown as the missing-exception text.

@@ -2,6 +2,7 @@
 
 #include "dialogs/as_dialog_types.h"
 #include "dialogs/as_input_params.h"
+#include "dialogs/as_list_view_params.h"
 #include "dialogs/as_menu_params.h"
 #include "dialogs/as_search_params.h"
 
@@ -72,6 +73,24 @@ public:
                                    const QString& OkButton = QStringLiteral("OK"),
                                    const QString& CancelButton = QStringLiteral("Cancel"),
                                    int ShowAfterMilliseconds = 0);
+
+    // The lists; the options are the caller's unless their AutoDispose is set. OnAccept
+    // gets the selected row's tag, -1 when no row is selected.
+    static void ShowListView(const QString& Title, TAsListViewParams* aParams,
+                             TAsAcceptIndexProc OnAccept,
+                             const QString& OkButton = QStringLiteral("OK"),
+                             const QString& CancelButton = QStringLiteral("Cancel"),
+                             int ShowAfterMilliseconds = 0);
+    static void ShowListView(const QString& Title, TAsListViewObjectParam* aObjectParam,
+                             TAsAcceptIndexProc OnAccept,
+                             const QString& OkButton = QStringLiteral("OK"),
+                             const QString& CancelButton = QStringLiteral("Cancel"),
+                             int ShowAfterMilliseconds = 0);
+    static void ShowListViewRowDetail(const QString& Title, TAsListViewRowParam* aParam,
+                                      TAsAcceptIndexProc OnAccept,
+                                      const QString& OkButton = QStringLiteral("OK"),
+                                      const QString& CancelButton = QStringLiteral("Cancel"),
+                                      int ShowAfterMilliseconds = 0);
 
     // Shows a failure that reached a tap or a key, once the current event is over, as
     // the application's default error report (an error dialog titled "Error").

@@ -21,6 +21,10 @@ class QScrollArea;
 class QTimer;
 class TAsDialogPage;
 class TAsInputParams;
+class TAsListViewDataParam;
+class TAsListViewObjectParam;
+class TAsListViewParams;
+class TAsListViewRowParam;
 class TAsSearchParams;
 class TDataSet;
 class TAsMenuParams;
@@ -108,6 +112,24 @@ public:
                             TAsAcceptTextProc OnAccept, TAsProc OnFinish,
                             const QString& OkButton, const QString& CancelButton,
                             int ShowAfterMilliseconds);
+    // The list kinds (as_dialog_form_list.cpp); the options are the caller's unless their
+    // AutoDispose is set. OnAccept gets the selected row's tag, -1 when none is selected.
+    void ShowListView(const QString& Title, TAsListViewParams* aParams,
+                      TAsAcceptIndexProc OnAccept, TAsProc OnFinish, const QString& OkButton,
+                      const QString& CancelButton, int ShowAfterMilliseconds);
+    void ShowListView(const QString& Title, TAsListViewObjectParam* aObjectParam,
+                      TAsAcceptIndexProc OnAccept, TAsProc OnFinish, const QString& OkButton,
+                      const QString& CancelButton, int ShowAfterMilliseconds);
+    // Shows the window first, then loads the records, so that the loading shows.
+    void ShowListViewData(const QString& Title, TAsListViewDataParam* aParam,
+                          TAsAcceptIndexProc OnAccept, TAsProc OnFinish,
+                          const QString& OkButton, const QString& CancelButton,
+                          int ShowAfterMilliseconds);
+    // A blank Title takes aParam's.
+    void ShowListViewRowDetail(const QString& Title, TAsListViewRowParam* aParam,
+                               TAsAcceptIndexProc OnAccept, TAsProc OnFinish,
+                               const QString& OkButton, const QString& CancelButton,
+                               int ShowAfterMilliseconds);
     // The page shown; none for a message or a question.
     TAsDialogPage* Page() const { return FPage; }
 
