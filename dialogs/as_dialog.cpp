@@ -95,10 +95,9 @@ void TAsDialog::InputQueryData(TDataSet* aDataSet, int RecordNo, TAsAcceptProc O
                    ShowAfterMilliseconds);
 }
 
-void TAsDialog::ShowAdvancedSearch(const QString& Title, TDataSet* DataSet,
-                                   TAsSearchParams* Preset, TAsAcceptTextProc OnAccept,
-                                   const QString& OkButton, const QString& CancelButton,
-                                   int ShowAfterMilliseconds) {
+void TAsDialog::ShowAdvancedSearch(const QString& Title, TDataSet* DataSet, TAsSearchParams* Preset,
+                                   TAsAcceptTextProc OnAccept, const QString& OkButton,
+                                   const QString& CancelButton, int ShowAfterMilliseconds) {
     TInternalAsDialogForm* host = CreateHost();
     host->ShowAdvancedSearch(Title, DataSet, Preset, std::move(OnAccept),
                              SelfDestruction(host, SelfDestructMilliseconds), OkButton,

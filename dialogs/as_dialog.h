@@ -68,8 +68,8 @@ public:
     // Search rows over DataSet's fields; OnAccept gets them as one filter text, also when
     // cancelled, and an error it raises is dropped. The preset is the caller's unless its
     // Autodispose is set.
-    static void ShowAdvancedSearch(const QString& Title, TDataSet* DataSet,
-                                   TAsSearchParams* Preset, TAsAcceptTextProc OnAccept,
+    static void ShowAdvancedSearch(const QString& Title, TDataSet* DataSet, TAsSearchParams* Preset,
+                                   TAsAcceptTextProc OnAccept,
                                    const QString& OkButton = QStringLiteral("OK"),
                                    const QString& CancelButton = QStringLiteral("Cancel"),
                                    int ShowAfterMilliseconds = 0);

@@ -109,9 +109,8 @@ public:
     // the caller's, unless the preset says Autodispose; an unreadable lookup set raises
     // its error and the host, never shown, goes away.
     void ShowAdvancedSearch(const QString& Title, TDataSet* DataSet, TAsSearchParams* Preset,
-                            TAsAcceptTextProc OnAccept, TAsProc OnFinish,
-                            const QString& OkButton, const QString& CancelButton,
-                            int ShowAfterMilliseconds);
+                            TAsAcceptTextProc OnAccept, TAsProc OnFinish, const QString& OkButton,
+                            const QString& CancelButton, int ShowAfterMilliseconds);
     // The list kinds (as_dialog_form_list.cpp); the options are the caller's unless their
     // AutoDispose is set. OnAccept gets the selected row's tag, -1 when none is selected.
     void ShowListView(const QString& Title, TAsListViewParams* aParams,

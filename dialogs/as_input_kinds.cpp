@@ -249,7 +249,7 @@ QWidget* CreateSearchBox(const TAsInputBuild& build, TAsInputParam& param, int i
     TAsInputParam* p = &param;
     if (Notifies(param))
         QObject::connect(box, &QLineEdit::textChanged, page,
-                         [page, p] { page->StartTextChangeNotification(p); });
+                         [page, p, box] { page->TextChanged(p, box); });
     if (param.OnEnterKey)
         QObject::connect(box, &QLineEdit::returnPressed, page,
                          [p, box] { CallGuarded([&] { p->OnEnterKey(box->text()); }); });
@@ -344,11 +344,9 @@ QWidget* CreateComboBox(const TAsInputBuild& build, TAsInputParam& param, int in
     }
     if (Notifies(param)) {
         TAsInputParam* p = &param;
-        QObject::connect(combo, &QComboBox::currentIndexChanged, &build.Page,
-                         [p, combo](int entry) {
-                             if (entry >= 0 && p->OnTextChange)
-                                 CallGuarded([&] { p->OnTextChange(combo->itemText(entry)); });
-                         });
+        TAsInputPage* page = &build.Page;
+        QObject::connect(combo, &QComboBox::currentIndexChanged, page,
+                         [page, p, combo] { page->ListChanged(p, combo); });
     }
     return combo;
 }
@@ -582,7 +580,7 @@ QWidget* CreateDoubleText(const TAsInputBuild& build, TAsInputParam& param, int,
         TAsInputParam* p = &param;
         for (QLineEdit* edit : panel->findChildren<QLineEdit*>())
             QObject::connect(edit, &QLineEdit::textChanged, page,
-                             [page, p] { page->StartTextChangeNotification(p); });
+                             [page, p, edit] { page->TextChanged(p, edit); });
     }
     return panel;
 }

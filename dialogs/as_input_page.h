@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class QLineEdit;
+class QComboBox;
 class QScrollArea;
 class QTimer;
 class QWidget;
@@ -52,6 +53,10 @@ public:
     void ClearSearchBox(QLineEdit* box);
     void ScanBarcode(QLineEdit* box);
     void ClearPicture(int index);
+    // A changed text box (`box`) or list of `param`: its fill control refills the list it
+    // names (as_input_page_fill.cpp), then the change is reported.
+    void TextChanged(TAsInputParam* param, QLineEdit* box);
+    void ListChanged(TAsInputParam* param, QComboBox* list);
 
 private:
     QWidget* Content() const;
@@ -62,6 +67,10 @@ private:
     void FocusEntered(QWidget* control);
     void TextChangeNotificationElapsed();
     void WriteBackValues();
+    // The fill paths; false when the change is not to be reported.
+    int FillTargetIndex(const TAsInputParam& param) const;
+    bool FillFromText(TAsInputParam& param, QLineEdit* box);
+    bool FillFromList(TAsInputParam& param, QComboBox* list);
 
     TInternalAsDialogForm& FHost;
     // Reports a burst of typing once, a second after its first change.
