@@ -13,9 +13,9 @@ QString& Redirected() {
 } // namespace
 
 QString AsDownloadsFolder() {
-    const QString path = Redirected().isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
-                             : Redirected();
+    QString path = Redirected().isEmpty()
+                       ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)
+                       : Redirected();
     // A folder that cannot be made is left to the writer, whose error names the file.
     QDir().mkpath(path);
     return path;

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void ShareWritesTickedFieldsOverEarlierPage();
     void ShareDoesNothing_data();
     void ShareDoesNothing();
+    void PageThatCannotBeWrittenIsShown();
 
 private:
     void Share(const QString& caption);
@@ -319,6 +320,24 @@ void TestListViewHtml::ShareDoesNothing() {
         QVERIFY(FTen->Fields(8).Visible());
         QVERIFY(!FTen->Fields(2).Visible());
     }
+}
+
+void TestListViewHtml::PageThatCannotBeWrittenIsShown() {
+    // A downloads folder inside a file can be neither made nor written into.
+    const QString blocker = QDir(FDownloads->path()).filePath(QStringLiteral("file"));
+    {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    SetAsDownloadsFolder(QDir(blocker).filePath(QStringLiteral("downloads")));
+    Share(QStringLiteral("Stock"));
+    QPointer<TInternalAsDialogForm> form = F.Host();
+    F.PressOk();
+    QTRY_VERIFY(F.Host() && F.Host() != form && F.Host()->isVisible());
+    QCOMPARE(F.Host()->lblTitle->text(), QStringLiteral("Error"));
+    QVERIFY2(F.Host()->lblMessage->text().startsWith(QStringLiteral("Cannot save ") + blocker),
+             qPrintable(F.Host()->lblMessage->text()));
+    QVERIFY(FOpened.isEmpty());
 }
 
 QTEST_MAIN(TestListViewHtml)
