@@ -113,6 +113,24 @@ void TAsDialog::ShowListView(const QString& Title, TAsListViewParams* aParams,
                        ShowAfterMilliseconds);
 }
 
+void TAsDialog::ShowColorPicker(const QString& Title, QRgb SelColor, TAsAcceptColorProc OnAccept,
+                                const QString& OkButton, const QString& CancelButton,
+                                int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowColorPicker(Title, SelColor, std::move(OnAccept),
+                          SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
+                          ShowAfterMilliseconds);
+}
+
+void TAsDialog::ShowDrawBoard(const QString& Title, TAsAcceptBitmapProc OnAccept,
+                              const QString& OkButton, const QString& CancelButton,
+                              int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowDrawBoard(Title, std::move(OnAccept),
+                        SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
+                        ShowAfterMilliseconds);
+}
+
 void TAsDialog::ShowErrorLater(const std::exception_ptr& error) {
     // A copy: the original dies with the handler that caught it. Anything that is not
     // a std::exception is shown as the missing-exception text.

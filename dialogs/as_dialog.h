@@ -92,6 +92,19 @@ public:
                                       const QString& CancelButton = QStringLiteral("Cancel"),
                                       int ShowAfterMilliseconds = 0);
 
+    // A colour, starting at SelColor; OnAccept gets the colour picked. An error it raises
+    // is dropped.
+    static void ShowColorPicker(const QString& Title, QRgb SelColor, TAsAcceptColorProc OnAccept,
+                                const QString& OkButton = QStringLiteral("OK"),
+                                const QString& CancelButton = QStringLiteral("Cancel"),
+                                int ShowAfterMilliseconds = 0);
+    // A drawing made with a finger or the mouse; OnAccept gets it as a new picture of the
+    // drawing area when accepted, else a null one. An error it raises is dropped.
+    static void ShowDrawBoard(const QString& Title, TAsAcceptBitmapProc OnAccept,
+                              const QString& OkButton = QStringLiteral("OK"),
+                              const QString& CancelButton = QStringLiteral("Cancel"),
+                              int ShowAfterMilliseconds = 0);
+
     // Shows a failure that reached a tap or a key, once the current event is over, as
     // the application's default error report (an error dialog titled "Error").
     static void ShowErrorLater(const std::exception_ptr& error);

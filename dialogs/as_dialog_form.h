@@ -129,6 +129,15 @@ public:
                                TAsAcceptIndexProc OnAccept, TAsProc OnFinish,
                                const QString& OkButton, const QString& CancelButton,
                                int ShowAfterMilliseconds);
+    // The colour picker and the drawing board (as_dialog_form_pickers.cpp). OnAccept gets
+    // the colour in the colour box; the drawing board's a new picture of the drawing when
+    // accepted, else a null one.
+    void ShowColorPicker(const QString& Title, QRgb SelColor, TAsAcceptColorProc OnAccept,
+                         TAsProc OnFinish, const QString& OkButton, const QString& CancelButton,
+                         int ShowAfterMilliseconds);
+    void ShowDrawBoard(const QString& Title, TAsAcceptBitmapProc OnAccept, TAsProc OnFinish,
+                       const QString& OkButton, const QString& CancelButton,
+                       int ShowAfterMilliseconds);
     // The page shown; none for a message or a question.
     TAsDialogPage* Page() const { return FPage; }
 

@@ -412,12 +412,20 @@ QWidget* CreatePicture(const TAsInputBuild& build, TAsInputParam& param, int ind
         button->move(x, (kToolBarHeight - kToolButtonSize) / 2);
         x += kToolButtonSize;
     }
-    auto* clear = tools->findChild<QToolButton*>(QStringLiteral("btnPictureClear%1").arg(index));
+    auto tool = [tools, index](const char* role) {
+        return tools->findChild<QToolButton*>(
+            QStringLiteral("btnPicture%1%2").arg(QLatin1String(role)).arg(index));
+    };
     TAsInputPage* page = &build.Page;
-    QObject::connect(clear, &QToolButton::clicked, page,
+    QObject::connect(tool("Clear"), &QToolButton::clicked, page,
                      [page, index] { page->ClearPicture(index); });
+    for (const char* role : {"Load", "Camera"})
+        QObject::connect(tool(role), &QToolButton::clicked, page,
+                         [page, index] { page->OnSelectImageFile(index); });
+    QObject::connect(tool("Draw"), &QToolButton::clicked, page,
+                     [page, index] { page->OnSelectImageDraw(index); });
     if (param.TagOn())
-        tools->findChild<QToolButton*>(QStringLiteral("btnPictureLoad%1").arg(index))->hide();
+        tool("Load")->hide();
     // The tools stay at the picture's right end when the form is re-laid at another width.
     KeepChildrenRightAnchored(tools);
     return picture;
@@ -463,6 +471,9 @@ QWidget* CreateColor(const TAsInputBuild& build, TAsInputParam& param, int, QLab
     if (ok)
         button->SetColor(QColor::fromRgba(QRgb(quint32(color))));
     button->resize(build.Width, kButtonHeight);
+    TAsInputPage* page = &build.Page;
+    QObject::connect(button, &QPushButton::clicked, page,
+                     [page, button] { page->OnColorButtonClick(button); });
     return button;
 }
 

@@ -448,6 +448,7 @@ void TAsInputPage::ClearPicture(int index) {
     FLastClickedControlIndex = index;
     if (auto* picture = qobject_cast<TAsPictureView*>(Control(index)))
         picture->Clear();
+    FLastClickedControlIndex = -1;
 }
 
 void TAsInputPage::ForgetParams() {

@@ -3,6 +3,7 @@
 #include "dialogs/as_dialog_page.h"
 #include "dialogs/as_dialog_types.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointer>
 
@@ -11,6 +12,7 @@ class QComboBox;
 class QScrollArea;
 class QTimer;
 class QWidget;
+class TAsColorButton;
 class TAsInputParam;
 class TAsInputParams;
 class TInternalAsDialogForm;
@@ -53,6 +55,13 @@ public:
     void ClearSearchBox(QLineEdit* box);
     void ScanBarcode(QLineEdit* box);
     void ClearPicture(int index);
+    // The colour button and the picture tools that open another dialog
+    // (as_input_page_pickers.cpp). The form stays open throughout.
+    void OnColorButtonClick(TAsColorButton* button);
+    void OnSelectImageDraw(int index);
+    // The open and camera tools; the desktop has no camera or photo library, so both
+    // open the platform's open-file dialog for pictures.
+    void OnSelectImageFile(int index);
     // A changed text box (`box`) or list of `param`: its fill control refills the list it
     // names (as_input_page_fill.cpp), then the change is reported.
     void TextChanged(TAsInputParam* param, QLineEdit* box);
@@ -71,6 +80,8 @@ private:
     int FillTargetIndex(const TAsInputParam& param) const;
     bool FillFromText(TAsInputParam& param, QLineEdit* box);
     bool FillFromList(TAsInputParam& param, QComboBox* list);
+    // The picture whose tool was last pressed receives `picture`; a null one is ignored.
+    void PictureChosen(const QImage& picture);
 
     TInternalAsDialogForm& FHost;
     // Reports a burst of typing once, a second after its first change.

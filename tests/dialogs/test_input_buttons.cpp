@@ -1,13 +1,19 @@
 // The buttons and keys of input forms: picture tools, the file button, the search
 // box's clear and barcode buttons, Enter in a search box, click handlers and Delete.
 #include "base/light_color.h"
+#include "dialogs/controls/as_color_button.h"
+#include "dialogs/controls/as_color_panel.h"
 #include "dialogs/controls/as_picture_view.h"
 #include "settings/device_utilities.h"
 #include "test_input_fixture.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QToolButton>
 
@@ -23,6 +29,12 @@ private Q_SLOTS:
     void PictureToolBar_data();
     void PictureToolBar();
     void PictureClearEmptiesTheBytes();
+    void PictureDrawButtonDrawsIntoThePicture_data();
+    void PictureDrawButtonDrawsIntoThePicture();
+    void PictureFileButtonsLoadTheChosenFile_data();
+    void PictureFileButtonsLoadTheChosenFile();
+    void ColorButtonOpensThePicker_data();
+    void ColorButtonOpensThePicker();
     void FileButtonReadsTheChosenFile();
     void ClearButtonEmptiesTheSearchBox();
     void BarcodeButtonFillsTheSearchBox();
@@ -34,6 +46,18 @@ private Q_SLOTS:
     void SearchBoxButtonsReadInBothLooks();
 
 private:
+    // Presses `button` of the newest host.
+    void Press(const QString& button) const {
+        auto* shown = F.Control<TAsButton>(button);
+        QVERIFY(shown);
+        QTest::mouseClick(shown, Qt::LeftButton, {}, shown->rect().center());
+    }
+    // Waits until the dialog a form opened has gone and the form is shown again.
+    void WaitForForm(const QPointer<TInternalAsDialogForm>& form) const {
+        QTRY_VERIFY(form && form->isVisible());
+        QTRY_COMPARE(F.Host(), form.data());
+    }
+
     TInputFormFixture F;
 };
 
@@ -110,6 +134,142 @@ void TestInputButtons::PictureClearEmptiesTheBytes() {
     QVERIFY(qRed(decoded.pixel(1, 1)) > 200);
     QVERIFY(cleared.ValueBytes.isEmpty());
     QVERIFY(broken.ValueBytes.isEmpty());
+}
+
+void TestInputButtons::PictureDrawButtonDrawsIntoThePicture_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+// The form hides while the board shows and comes back after it, with the drawing in the
+// picture whose tool was pressed when the board was accepted.
+void TestInputButtons::PictureDrawButtonDrawsIntoThePicture() {
+    QFETCH(bool, accept);
+    TAsInputParam& other = F.Params().Add();
+    other.Name = QStringLiteral("Other");
+    other.ParamType = ipPicture;
+    TAsInputParam& signature = F.Params().Add();
+    signature.Name = QStringLiteral("Signature");
+    signature.ParamType = ipPicture;
+    signature.ValueBytes = PngBytes({4, 3}, Qt::red);
+    F.Open();
+    QPointer<TInternalAsDialogForm> form = F.Host();
+    auto* picture = F.Control<TAsPictureView>(QStringLiteral("ctlTAsPictureView1"));
+    QTest::mouseClick(F.Control(QStringLiteral("btnPictureDraw1")), Qt::LeftButton);
+    QTRY_VERIFY(F.Host() != form);
+    QTRY_VERIFY(F.Host()->isVisible());
+    QVERIFY(!form->isVisible());
+    QCOMPARE(F.Host()->DialogType(), TAsDialogType::dtDrawBoard);
+    QCOMPARE(F.Control<QLabel>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Signature"));
+    QCOMPARE(F.Control<TAsButton>(QStringLiteral("btnOK"))->Text(), QStringLiteral("OK"));
+    QCOMPARE(F.Control<TAsButton>(QStringLiteral("btnCancel"))->Text(), QStringLiteral("Cancel"));
+    QWidget* area = F.Host()->pbArea;
+    const QSize areaSize = area->size();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(20, 40));
+    QTest::mouseMove(area, QPoint(80, 40));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(80, 40));
+    Press(accept ? QStringLiteral("btnOK") : QStringLiteral("btnCancel"));
+    WaitForForm(form);
+    if (accept) {
+        QCOMPARE(picture->Picture().size(), areaSize);
+        QVERIFY(qGray(picture->Picture().pixel(50, 40)) < 60);
+        QCOMPARE(picture->Picture().pixel(50, 80), 0xFFFFFFFFu);
+    } else {
+        QCOMPARE(picture->Picture().size(), QSize(4, 3));
+    }
+    QVERIFY(F.Control<TAsPictureView>(QStringLiteral("ctlTAsPictureView0"))->Picture().isNull());
+    F.PressOk();
+    QTRY_COMPARE(F.Accepted, 1);
+    QCOMPARE(QImage::fromData(signature.ValueBytes, "JPG").size(), accept ? areaSize : QSize(4, 3));
+    QVERIFY(other.ValueBytes.isEmpty());
+}
+
+void TestInputButtons::PictureFileButtonsLoadTheChosenFile_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("open, a picture") << "btnPictureLoad1" << true;
+    QTest::newRow("camera, a picture") << "btnPictureCamera1" << true;
+    QTest::newRow("open, not a picture") << "btnPictureLoad1" << false;
+}
+
+// Without a camera or a photo library, both tools ask for a file; one that is not a
+// picture leaves the picture as it was.
+void TestInputButtons::PictureFileButtonsLoadTheChosenFile() {
+    QFETCH(QString, button);
+    QFETCH(bool, picture);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("photo.png"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(picture ? PngBytes({6, 5}, Qt::blue) : QByteArray("not a picture"));
+    }
+    F.Params().Add(QStringLiteral("Other"), ipPicture);
+    TAsInputParam& photo = F.Params().Add(QStringLiteral("Photo"), ipPicture);
+    photo.ValueBytes = PngBytes({4, 3}, Qt::red);
+    F.Open();
+    auto* view = F.Control<TAsPictureView>(QStringLiteral("ctlTAsPictureView1"));
+    QTest::mouseClick(F.Control(button), Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = F.Host()->findChild<QFileDialog*>(QStringLiteral("dlgOpenPicture"))));
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+    QVERIFY(dialog->nameFilters().join(QLatin1Char(' ')).contains(QStringLiteral("*.png")));
+    // The form stays as it is behind the dialog.
+    QVERIFY(F.Host()->isVisible());
+    QPointer<QFileDialog> shown = dialog;
+    dialog->selectFile(path);
+    QPushButton* open = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+    QTRY_VERIFY(open->isEnabled());
+    QTest::mouseClick(open, Qt::LeftButton);
+    QTRY_VERIFY(!shown);
+    QCOMPARE(view->Picture().size(), picture ? QSize(6, 5) : QSize(4, 3));
+    QVERIFY(F.Control<TAsPictureView>(QStringLiteral("ctlTAsPictureView0"))->Picture().isNull());
+}
+
+void TestInputButtons::ColorButtonOpensThePicker_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+// The form hides while the picker shows and comes back after it; the button takes the
+// picked colour only when the picker was accepted, and the form reads it back.
+void TestInputButtons::ColorButtonOpensThePicker() {
+    QFETCH(bool, accept);
+    constexpr QRgb kStart = 0xFF4682B4;
+    TAsInputParam& param = F.Params().Add();
+    param.Name = QStringLiteral("ThemeColor");
+    param.ParamType = ipColor;
+    param.Value = kStart;
+    F.Open();
+    QPointer<TInternalAsDialogForm> form = F.Host();
+    auto* button = F.Control<TAsColorButton>(QStringLiteral("ctlTAsColorButton0"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+    QTRY_VERIFY(F.Host() != form);
+    QTRY_VERIFY(F.Host()->isVisible());
+    QVERIFY(!form->isVisible());
+    QCOMPARE(F.Host()->DialogType(), TAsDialogType::dtColorPicker);
+    QCOMPARE(F.Control<QLabel>(QStringLiteral("lblTitle"))->text(), QStringLiteral("ThemeColor"));
+    QCOMPARE(F.Control<TAsButton>(QStringLiteral("btnOK"))->Text(), QStringLiteral("OK"));
+    QCOMPARE(F.Control<TAsButton>(QStringLiteral("btnCancel"))->Text(), QStringLiteral("Cancel"));
+    QWidget* box = F.Host()->bxColor;
+    QCOMPARE(box->grab().toImage().pixel(12, box->height() / 2), kStart);
+    // Black: the bottom of the brightness strip.
+    auto* panel = F.Control<TAsColorPanel>(QStringLiteral("pnlColorPanel"));
+    const QRect strip = panel->StripRect();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(strip.center().x(), strip.bottom()));
+    QCOMPARE(box->grab().toImage().pixel(12, box->height() / 2), 0xFF000000u);
+    Press(accept ? QStringLiteral("btnOK") : QStringLiteral("btnCancel"));
+    WaitForForm(form);
+    const QRgb expected = accept ? 0xFF000000u : kStart;
+    QCOMPARE(button->Color().rgba(), expected);
+    F.PressOk();
+    QTRY_COMPARE(F.Accepted, 1);
+    QCOMPARE(param.Value.toUInt(), expected);
 }
 
 void TestInputButtons::FileButtonReadsTheChosenFile() {
