@@ -113,6 +113,24 @@ void TAsDialog::ShowListView(const QString& Title, TAsListViewParams* aParams,
                        ShowAfterMilliseconds);
 }
 
+void TAsDialog::ShowListView(const QString& Title, TAsListViewObjectParam* aObjectParam,
+                             TAsAcceptIndexProc OnAccept, const QString& OkButton,
+                             const QString& CancelButton, int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowListView(Title, aObjectParam, std::move(OnAccept),
+                       SelfDestruction(host, SelfDestructMilliseconds), OkButton, CancelButton,
+                       ShowAfterMilliseconds);
+}
+
+void TAsDialog::ShowListViewRowDetail(const QString& Title, TAsListViewRowParam* aParam,
+                                      TAsAcceptIndexProc OnAccept, const QString& OkButton,
+                                      const QString& CancelButton, int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowListViewRowDetail(Title, aParam, std::move(OnAccept),
+                                SelfDestruction(host, SelfDestructMilliseconds), OkButton,
+                                CancelButton, ShowAfterMilliseconds);
+}
+
 void TAsDialog::ShowColorPicker(const QString& Title, QRgb SelColor, TAsAcceptColorProc OnAccept,
                                 const QString& OkButton, const QString& CancelButton,
                                 int ShowAfterMilliseconds) {

@@ -202,11 +202,15 @@ bool TAsListPage::eventFilter(QObject* watched, QEvent* event) {
 
 TAsPlainListPage::TAsPlainListPage(TInternalAsDialogForm& host, TAsListViewParams* params,
                                    TAsAcceptIndexProc onAccept)
-    : TAsListPage(host, std::move(onAccept)), FParams(params) {}
+    : TAsListPage(host, std::move(onAccept)), FParams(params),
+      FOwned(params && params->AutoDispose ? params : nullptr) {}
 
-TAsPlainListPage::~TAsPlainListPage() {
-    if (FParams && FParams->AutoDispose)
-        delete FParams;
+TAsPlainListPage::~TAsPlainListPage() = default;
+
+void TAsPlainListPage::Closing() {
+    // A list the caller keeps may be freed by the caller from here on: let go of it.
+    if (!FOwned)
+        FParams = nullptr;
 }
 
 void TAsPlainListPage::Build() {

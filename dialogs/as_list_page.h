@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QRgb>
 
+#include <memory>
+
 class QListWidgetItem;
 class QPixmap;
 class TAsListRowDelegate;
@@ -72,10 +74,11 @@ protected:
     // Lays the page out again at its current size.
     void ArrangeList();
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     TInternalAsDialogForm& FHost;
 
 private:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void ArrangeList(const QSize& size);
     void FilterRows(const QString& text);
     void TapAt(const QPoint& position);
@@ -98,10 +101,13 @@ public:
     // Fills the rows from the list.
     void PrepareListView();
     void Refresh() override { PrepareListView(); }
+    void Closing() override;
 
 protected:
     void Tap(QListWidgetItem& row) override;
 
 private:
     TAsListViewParams* FParams = nullptr;
+    // Set when the list said AutoDispose as it was shown.
+    std::unique_ptr<TAsListViewParams> FOwned;
 };

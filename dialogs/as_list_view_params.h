@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/data_set.h"
 #include "dialogs/as_menu_params.h"
 
 #include <QPixmap>
@@ -10,8 +11,6 @@
 
 #include <memory>
 #include <vector>
-
-class TDataSet;
 
 // What a data list offers above its rows.
 enum class TAsListViewSearchType { lvsNone, lvsSimple, lvsAdvancedSearch };

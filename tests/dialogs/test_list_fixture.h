@@ -27,8 +27,13 @@ public:
         TAsDialog::DarkTheme = false;
         TAsDialog::DarkThemeColor = 0x00000000;
     }
-    // Every host of a test goes with it (and frees the options it disposes).
-    void DeleteHosts() { qDeleteAll(FWindow->findChildren<TInternalAsDialogForm*>()); }
+    // Every host of a test goes with it (and frees the options it disposes), the newest
+    // first: a dialog opened from a list shows what the list holds.
+    void DeleteHosts() {
+        const QList<TInternalAsDialogForm*> hosts = FWindow->findChildren<TInternalAsDialogForm*>();
+        for (auto it = hosts.crbegin(); it != hosts.crend(); ++it)
+            delete *it;
+    }
     void DeleteWindow() { delete FWindow; }
 
     QList<TInternalAsDialogForm*> Hosts(TAsDialogType kind) const {
