@@ -6,6 +6,7 @@
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_dialog_form_metrics.h"
 #include "dialogs/as_input_controls.h"
+#include "dialogs/as_list_picker.h"
 #include "dialogs/as_rectangle.h"
 #include "dialogs/as_search_params.h"
 #include "dialogs/controls/as_button.h"
@@ -19,7 +20,9 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include <limits>
 
@@ -316,12 +319,24 @@ QWidget* TAsAdvancedSearchPage::NewValueControl(const TField& field, TAsSearchVa
         auto* list = new QComboBox(row);
         FillLookupEntries(field, list);
         list->setCurrentIndex(-1);
+        // The list picker, at the list's right end.
+        auto* search = new QToolButton(list);
+        search->setObjectName(QStringLiteral("btnSearchRow") + field.FieldName());
+        search->setFocusPolicy(Qt::NoFocus);
+        search->setIcon(list->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+        search->setIconSize(QSize(32, 32));
+        list->resize(row->width() - 5, kToolButtonSize);
+        search->setGeometry(list->width() - kToolButtonSize, 0, kToolButtonSize, kToolButtonSize);
+        const QString title = field.FieldName();
+        connect(search, &QToolButton::clicked, this,
+                [this, list, title] { OpenListPicker(FHost, list, title); });
+        KeepChildrenRightAnchored(list);
         control = list;
         break;
     }
     }
     SetInputFont(control, FHost.FormFont(), FHost.DarkTheme() ? kSilver : 0);
-    control->resize(control->width(), kind == svLookup ? kToolButtonSize : kValueHeight);
+    control->resize(row->width() - 5, kind == svLookup ? kToolButtonSize : kValueHeight);
     return control;
 }
 

@@ -337,10 +337,13 @@ QWidget* CreateComboBox(const TAsInputBuild& build, TAsInputParam& param, int in
     combo->setCurrentIndex(param.Value.isNull() ? -1
                                                 : combo->findText(FieldValue::ToText(param.Value)));
     if (param.ShowsListPicker()) {
-        // The list picker opens from here once it exists.
         QToolButton* search = NewToolButton(combo, QStringLiteral("btnSearch%1").arg(index),
                                             QStyle::SP_FileDialogContentsView);
         search->move(build.Width - kToolButtonSize, 0);
+        TAsInputPage* page = &build.Page;
+        TAsInputParam* p = &param;
+        QObject::connect(search, &QToolButton::clicked, page,
+                         [page, p, combo] { page->OnComboBoxSearchButtonClick(p, combo); });
     }
     if (Notifies(param)) {
         TAsInputParam* p = &param;

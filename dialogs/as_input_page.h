@@ -66,6 +66,8 @@ public:
     // names (as_input_page_fill.cpp), then the change is reported.
     void TextChanged(TAsInputParam* param, QLineEdit* box);
     void ListChanged(TAsInputParam* param, QComboBox* list);
+    // The list picker of a list's search button, titled with the parameter's name.
+    void OnComboBoxSearchButtonClick(TAsInputParam* param, QComboBox* list);
 
 private:
     QWidget* Content() const;

@@ -6,13 +6,15 @@
 #include "dialogs/as_fill_control.h"
 #include "dialogs/as_input_controls.h"
 #include "dialogs/as_input_params.h"
+#include "dialogs/as_list_picker.h"
 #include "dialogs/controls/as_number_edit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
 // Fill controls: a changed text box or list of the form filters its fill control's
-// record set and refills the list of the parameter the fill control names.
+// record set and refills the list of the parameter the fill control names. And the list
+// picker of a list's search button.
 
 int TAsInputPage::FillTargetIndex(const TAsInputParam& param) const {
     const QString& name = param.FillControl->ParamName;
@@ -118,4 +120,8 @@ bool TAsInputPage::FillFromList(TAsInputParam& param, QComboBox* list) {
     if (targetList && targetList->count() == 1)
         targetList->setCurrentIndex(0);
     return true;
+}
+
+void TAsInputPage::OnComboBoxSearchButtonClick(TAsInputParam* param, QComboBox* list) {
+    OpenListPicker(FHost, list, param->Name);
 }

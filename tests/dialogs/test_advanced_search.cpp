@@ -12,10 +12,12 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 // The advanced search over a real record set: rows added with the top bar or preset,
 // removed with their "-" button, and the filter text the caller gets on closing.
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void DecimalIsWrittenWithTheLocaleSeparator();
     void LookupRowContributesTheChosenKey_data();
     void LookupRowContributesTheChosenKey();
+    void LookupPickerChoosesTheEntry_data();
+    void LookupPickerChoosesTheEntry();
     void RemovingTheFirstOfThreeRows();
     void DuplicateFieldRowDoesNothing();
     void PresetRowsNotOfferedAreSkipped();
@@ -186,6 +190,37 @@ void TestAdvancedSearch::LookupRowContributesTheChosenKey() {
     list->setCurrentIndex(entry);
     F.PressOk();
     QCOMPARE(Filter, filter);
+}
+
+void TestAdvancedSearch::LookupPickerChoosesTheEntry_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("OK chooses the row's entry") << true << 1;
+    QTest::newRow("Cancel chooses nothing") << false << -1;
+}
+
+// The search hides while the picker lists the lookup entries, and comes back after.
+void TestAdvancedSearch::LookupPickerChoosesTheEntry() {
+    QFETCH(bool, accept);
+    QFETCH(int, chosen);
+    Open();
+    AddWithTopBar(QStringLiteral("Unit"), QStringLiteral("="));
+    QPointer<TInternalAsDialogForm> search = F.Host();
+    F.Control<QToolButton>(QStringLiteral("btnSearchRowUnit"))->click();
+    QVERIFY(!search->isVisible());
+    TInternalAsDialogForm* picker = F.Host();
+    QVERIFY(picker != search);
+    QTRY_VERIFY(picker->isVisible());
+    QCOMPARE(picker->lblTitle->text(), QStringLiteral("Unit"));
+    QCOMPARE(picker->lvData->count(), 2);
+    QCOMPARE(picker->lvData->item(1)->text(), QStringLiteral("Null"));
+    picker->lvData->setCurrentRow(1);
+    auto* button = picker->findChild<TAsButton*>(accept ? QStringLiteral("btnOK")
+                                                        : QStringLiteral("btnCancel"));
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    QTRY_VERIFY(search->isVisible());
+    QCOMPARE(search->findChild<QComboBox*>(QStringLiteral("edtSearchRowUnit"))->currentIndex(),
+             chosen);
 }
 
 void TestAdvancedSearch::RemovingTheFirstOfThreeRows() {

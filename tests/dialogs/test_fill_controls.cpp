@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using enum TAsInputParamType;
 
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void NoChoiceEmptiesTheTargetAndIsNotReported();
     void FillMethodFillsTheTargetItself();
     void RefusedFilterIsReportedNotThrown();
+    void ListPickerChoosesTheEntry();
 
 private:
     // A search box "Search" that refills the list "Item" from FItems.
@@ -274,6 +277,34 @@ void TestFillControls::RefusedFilterIsReportedNotThrown() {
     QTRY_VERIFY(F.Host() != form);
     QCOMPARE(F.Host()->lblTitle->text(), QStringLiteral("Error"));
     QVERIFY(F.Host()->lblMessage->text().contains(QStringLiteral("Colour")));
+}
+
+// The search button of a list opens its entries as a searchable list; the form hides
+// meanwhile and the chosen row chooses the entry at its position.
+void TestFillControls::ListPickerChoosesTheEntry() {
+    TAsInputParam& unit = F.Params().Add(QStringLiteral("Unit"), ipComboBox);
+    unit.Tag = 1;
+    unit.Items = {QStringLiteral("pc|Piece"), QStringLiteral("bx|Box"), QStringLiteral("kg|Kilo")};
+    F.Open();
+    QPointer<TInternalAsDialogForm> form = F.Host();
+    auto* search = F.Control<QToolButton>(QStringLiteral("btnSearch0"));
+    QVERIFY(search);
+    search->click();
+    QVERIFY(!form->isVisible());
+    TInternalAsDialogForm* picker = F.Host();
+    QVERIFY(picker != form);
+    QTRY_VERIFY(picker->isVisible());
+    QCOMPARE(picker->lblTitle->text(), QStringLiteral("Unit"));
+    QCOMPARE(picker->lvData->count(), 3);
+    QCOMPARE(picker->lvData->item(1)->text(), QStringLiteral("Box"));
+    QVERIFY(picker->findChild<QLineEdit*>(QStringLiteral("edtListViewSearch"))->isVisible());
+    picker->lvData->setCurrentRow(2);
+    auto* ok = picker->findChild<TAsButton*>(QStringLiteral("btnOK"));
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(List(0)->currentText(), QStringLiteral("Kilo"));
+    F.PressOk();
+    QCOMPARE(unit.Value.toString(), QStringLiteral("kg"));
 }
 
 QTEST_MAIN(TestFillControls)
