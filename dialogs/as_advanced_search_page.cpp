@@ -335,7 +335,9 @@ QWidget* TAsAdvancedSearchPage::NewValueControl(const TField& field, TAsSearchVa
         break;
     }
     }
-    SetInputFont(control, FHost.FormFont(), FHost.DarkTheme() ? kSilver : 0);
+    // Entry boxes have a face of their own; a check box's caption sits on the white row.
+    const bool onRow = kind == svBoolean;
+    SetInputFont(control, FHost.FormFont(), onRow ? kBlack : FHost.DarkTheme() ? kSilver : 0);
     control->resize(row->width() - 5, kind == svLookup ? kToolButtonSize : kValueHeight);
     return control;
 }

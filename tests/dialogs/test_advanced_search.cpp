@@ -40,6 +40,7 @@ private Q_SLOTS:
     void NoComparisonSelectedAddsNothing();
     void BooleanRowFollowsItsCheckBox();
     void BoxGrowsByEachRow();
+    void RowsStayReadableInTheDarkLook();
     void CancelStillDeliversTheText();
     void AnErrorInOnAcceptIsDropped();
 
@@ -348,6 +349,24 @@ void TestAdvancedSearch::BoxGrowsByEachRow() {
                  (row->geometry().bottom() + 1 + qtyCaption + qtyControl + 3) + 10);
     // Rows are as wide as the row area less 3.
     QCOMPARE(row->width(), host->sbAdvancedSearch->viewport()->width() - 3);
+}
+
+// The rows are white in either look: their captions are black; entry boxes keep the dark
+// look's face and silver text.
+void TestAdvancedSearch::RowsStayReadableInTheDarkLook() {
+    TAsDialog::DarkTheme = true;
+    TAsDialog::DarkThemeColor = 0xFF202020;
+    Open();
+    TAsDialog::DarkTheme = false;
+    AddWithTopBar(QStringLiteral("Name"), QStringLiteral("="));
+    AddWithTopBar(QStringLiteral("Active"), QStringLiteral("="));
+    const QColor black = QColor::fromRgba(AsDialogMetrics::kBlack);
+    QCOMPARE(F.Control(QStringLiteral("lblSearchRowActive"))->palette().color(QPalette::WindowText),
+             black);
+    QCOMPARE(F.Control(QStringLiteral("edtSearchRowActive"))->palette().color(QPalette::WindowText),
+             black);
+    QCOMPARE(F.Control(QStringLiteral("edtSearchRowName"))->palette().color(QPalette::Text),
+             QColor::fromRgba(AsDialogMetrics::kSilver));
 }
 
 void TestAdvancedSearch::CancelStillDeliversTheText() {

@@ -1,4 +1,5 @@
 #include "gallery_samples.h"
+#include "gallery_search_samples.h"
 
 #include "base/exception.h"
 #include "data/mem_data_set.h"
@@ -257,6 +258,7 @@ QList<TGallerySample> GallerySamples() {
                                                             [items](bool) { items->Cancel(); });
                               }};
     samples << MenuSamples();
+    samples << SearchSamples();
     samples << TGallerySample{QStringLiteral("settings"), [] {
                                   static QTemporaryDir folder;
                                   static TAppSettings& settings =
