@@ -8,17 +8,20 @@ constexpr int kFrameSize = 150;
 constexpr qreal kCornerRadius = 20;
 constexpr qreal kStrokeThickness = 5;
 
-QImage Framed(const QImage& picture, QRgb strokeColor, bool circular) {
-    QImage framed(kFrameSize, kFrameSize, QImage::Format_ARGB32_Premultiplied);
+} // namespace
+
+QImage MakeFramedImage(const QImage& picture, QRgb strokeColor, bool circular, int side) {
+    QImage framed(side, side, QImage::Format_ARGB32_Premultiplied);
     framed.fill(Qt::transparent);
+    const qreal scale = qreal(side) / kFrameSize;
+    const qreal stroke = kStrokeThickness * scale;
     // The outline is centred on the frame's edge: inset by half its width so it shows whole.
-    const qreal inset = kStrokeThickness / 2;
-    const QRectF frame(inset, inset, kFrameSize - kStrokeThickness, kFrameSize - kStrokeThickness);
+    const QRectF frame(stroke / 2, stroke / 2, side - stroke, side - stroke);
     QPainterPath shape;
     if (circular)
         shape.addEllipse(frame);
     else
-        shape.addRoundedRect(frame, kCornerRadius, kCornerRadius);
+        shape.addRoundedRect(frame, kCornerRadius * scale, kCornerRadius * scale);
     QPainter painter(&framed);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -26,17 +29,16 @@ QImage Framed(const QImage& picture, QRgb strokeColor, bool circular) {
     if (!picture.isNull())
         painter.drawImage(frame, picture);
     painter.setClipping(false);
-    painter.setPen(QPen(QColor::fromRgba(strokeColor), kStrokeThickness));
+    painter.setPen(QPen(QColor::fromRgba(strokeColor), stroke));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
     return framed;
 }
-} // namespace
 
 QImage MakeRoundedImage(const QImage& picture, QRgb strokeColor) {
-    return Framed(picture, strokeColor, false);
+    return MakeFramedImage(picture, strokeColor, false, kFrameSize);
 }
 
 QImage MakeCircularImage(const QImage& picture, QRgb strokeColor) {
-    return Framed(picture, strokeColor, true);
+    return MakeFramedImage(picture, strokeColor, true, kFrameSize);
 }

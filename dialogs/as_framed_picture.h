@@ -9,3 +9,6 @@
 QImage MakeRoundedImage(const QImage& picture, QRgb strokeColor);
 // ... or a circle.
 QImage MakeCircularImage(const QImage& picture, QRgb strokeColor);
+// The same frame drawn directly at `side` pixels, as a row shows it: rendering it at 150 and
+// scaling it down costs a list of a thousand pictures several times more.
+QImage MakeFramedImage(const QImage& picture, QRgb strokeColor, bool circular, int side);

@@ -145,12 +145,9 @@ QListWidgetItem* TAsListPage::AddRow(const QString& text, const QString& detail,
 }
 
 QImage TAsListPage::RowPicture(const QImage& picture, bool circular) const {
-    const QImage framed = circular ? MakeCircularImage(picture, FHost.Color())
-                                   : MakeRoundedImage(picture, FHost.Color());
-    // Kept at the size it is shown, not at the frame's.
     const qreal ratio = FHost.lvData->devicePixelRatioF();
-    const int side = qRound(FDelegate->Look().PictureSize * ratio);
-    QImage shown = framed.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage shown = MakeFramedImage(picture, FHost.Color(), circular,
+                                   qRound(FDelegate->Look().PictureSize * ratio));
     shown.setDevicePixelRatio(ratio);
     return shown;
 }

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void ThreeDecimals();
     void FramedPicture_data();
     void FramedPicture();
+    void FramedAtShownSize();
 };
 
 void TTestListViewParams::FindAndExists_data() {
@@ -231,6 +232,18 @@ void TTestListViewParams::FramedPicture() {
     // The picture is stretched to fill the frame.
     QCOMPARE(framed.pixel(75, 75), QColor(Qt::red).rgba());
     QCOMPARE(framed.pixel(75, 140), QColor(Qt::red).rgba());
+}
+
+void TTestListViewParams::FramedAtShownSize() {
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(QColor(Qt::red));
+    const QImage framed = MakeFramedImage(picture, 0xFF1E88E5, false, 36);
+    QCOMPARE(framed.size(), QSize(36, 36));
+    QCOMPARE(qAlpha(framed.pixel(0, 0)), 0);
+    QCOMPARE(framed.pixel(18, 18), QColor(Qt::red).rgba());
+    // The outline scales with the frame: 5 of 150 is a little over one pixel of 36.
+    QVERIFY(qBlue(framed.pixel(18, 0)) > 150);
+    QCOMPARE(framed.pixel(18, 3), QColor(Qt::red).rgba());
 }
 
 QTEST_MAIN(TTestListViewParams)
