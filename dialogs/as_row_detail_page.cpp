@@ -120,8 +120,14 @@ void TAsRowDetailPage::AddFieldRow(const TField& field) {
     if (icon == kNoIcon)
         return;
     row->setData(AsListRole::IconIndex, icon);
-    if (!row->data(Qt::DecorationRole).isValid())
-        row->setData(Qt::DecorationRole, FHost.DetailImages.value(icon));
+    if (row->data(Qt::DecorationRole).isValid())
+        return;
+    QImage shown = FHost.DetailImages.value(icon).toImage();
+    // Dark ink on the dark box would not show: the icons are inverted there, as the
+    // menu's pictures are.
+    if (FHost.DarkTheme())
+        shown.invertPixels(QImage::InvertRgb);
+    row->setData(Qt::DecorationRole, shown);
 }
 
 void TAsRowDetailPage::Tap(QListWidgetItem& row) {

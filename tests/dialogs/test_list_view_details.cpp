@@ -59,6 +59,7 @@ private Q_SLOTS:
     void IconsByFieldKind();
     void BlobBytes_data();
     void BlobBytes();
+    void DarkThemeInvertsIcons();
     void OnlyOkAndTagZero();
     void BlankTitleTakesOptionsTitle();
     void EditingFieldPostsAndReloads_data();
@@ -161,7 +162,20 @@ void TTestListViewDetails::BlobBytes() {
     QCOMPARE(data->data(AsListRole::Detail).toString(), detail);
     const QVariant shown = data->data(AsListRole::IconIndex);
     QCOMPARE(shown.isValid() ? shown.toInt() : -1, icon);
-    QCOMPARE(data->data(Qt::DecorationRole).typeId() == QMetaType::QImage, picture);
+    const QImage decoration = data->data(Qt::DecorationRole).value<QImage>();
+    if (picture)
+        QCOMPARE(decoration.width(), 36);
+    else
+        QCOMPARE(decoration, host->DetailImages.at(5).toImage());
+}
+
+void TTestListViewDetails::DarkThemeInvertsIcons() {
+    TAsDialog::DarkTheme = true;
+    TAsDialog::DarkThemeColor = kDark;
+    TInternalAsDialogForm* host = ShowDetails();
+    QImage inverted = host->DetailImages.at(3).toImage();
+    inverted.invertPixels(QImage::InvertRgb);
+    QCOMPARE(host->lvData->item(1)->data(Qt::DecorationRole).value<QImage>(), inverted);
 }
 
 void TTestListViewDetails::OnlyOkAndTagZero() {

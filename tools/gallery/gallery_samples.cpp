@@ -1,4 +1,5 @@
 #include "gallery_samples.h"
+#include "gallery_list_samples.h"
 #include "gallery_search_samples.h"
 
 #include "base/exception.h"
@@ -258,6 +259,7 @@ QList<TGallerySample> GallerySamples() {
                                                             [items](bool) { items->Cancel(); });
                               }};
     samples << MenuSamples();
+    samples << ListSamples();
     samples << SearchSamples();
     samples << TGallerySample{QStringLiteral("settings"), [] {
                                   static QTemporaryDir folder;
