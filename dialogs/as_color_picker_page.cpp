@@ -47,11 +47,13 @@ void TAsColorPickerPage::Build() {
 void TAsColorPickerPage::Arrange() {
     const QSize page = FHost.sbColorPicker->viewport()->size();
     FHost.sbColorPicker->widget()->resize(page);
-    const int width = std::max(0, page.width() - 2 * kMargin);
-    const int boxTop = std::max(kMargin, page.height() - kMargin - kColorBoxHeight);
-    FHost.pnlColors->setGeometry(kMargin, kMargin, width, std::max(0, boxTop - 2 * kMargin));
+    // The box lines up with the field and the strip, which start inside the panel.
+    const int inset = TAsColorPanel::Inset();
+    const int boxTop = std::max(0, page.height() - kMargin - kColorBoxHeight);
+    FHost.pnlColors->setGeometry(0, 0, page.width(), boxTop);
     FPanel->setGeometry(FHost.pnlColors->rect());
-    FHost.bxColor->setGeometry(kMargin, boxTop, width, kColorBoxHeight);
+    FHost.bxColor->setGeometry(inset, boxTop, std::max(0, page.width() - 2 * inset),
+                               kColorBoxHeight);
 }
 
 void TAsColorPickerPage::ShowInBox(QRgb color) {

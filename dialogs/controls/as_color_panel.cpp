@@ -10,6 +10,8 @@ namespace {
 constexpr int kStripWidth = 28;
 constexpr int kGap = 10;
 constexpr int kMarkerRadius = 7;
+// Room around the field and the strip for the markers drawn on their edges.
+constexpr int kInset = kMarkerRadius + 2;
 constexpr QRgb kOutline = 0xFFC0C0C0;
 // The field's right edge is one step short of a full turn, which would be red again.
 constexpr qreal kHueSpan = 359.0 / 360.0;
@@ -38,11 +40,17 @@ void TAsColorPanel::SetColor(const QColor& value) {
 }
 
 QRect TAsColorPanel::FieldRect() const {
-    return QRect(0, 0, std::max(0, width() - kStripWidth - kGap), height());
+    return QRect(kInset, kInset, std::max(0, width() - 2 * kInset - kStripWidth - kGap),
+                 std::max(0, height() - 2 * kInset));
 }
 
 QRect TAsColorPanel::StripRect() const {
-    return QRect(width() - kStripWidth, 0, kStripWidth, height());
+    return QRect(width() - kInset - kStripWidth, kInset, kStripWidth,
+                 std::max(0, height() - 2 * kInset));
+}
+
+int TAsColorPanel::Inset() {
+    return kInset;
 }
 
 void TAsColorPanel::resizeEvent(QResizeEvent* event) {

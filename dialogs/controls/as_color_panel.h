@@ -19,6 +19,8 @@ public:
     // Where the field and the strip are drawn.
     QRect FieldRect() const;
     QRect StripRect() const;
+    // How far in from the panel's edges the field and the strip start.
+    static int Inset();
 
 Q_SIGNALS:
     // Every tap and every step of a drag.

@@ -71,17 +71,22 @@ void TestColorPicker::OpensAtTheStartingColour() {
     QVERIFY(host->btnCancel->isVisible());
     QVERIFY(host->sbColorPicker->isVisible());
     QVERIFY(!host->sbInputControls->isVisible());
-    // The panel fills the page above the box, which is 36 high and as wide as the panel.
+    // The panel fills the page above the box, which is 36 high and lines up with the
+    // field and the strip.
     QWidget* panel = host->pnlColors;
     QWidget* box = host->bxColor;
     QVERIFY(panel->isVisible());
     QVERIFY(box->isVisible());
     QCOMPARE(box->height(), 36);
-    QCOMPARE(box->width(), panel->width());
+    QCOMPARE(panel->width(), host->sbColorPicker->viewport()->width());
     QVERIFY(panel->geometry().bottom() < box->y());
     QVERIFY(panel->height() > 150);
-    QVERIFY(panel->width() > host->sbColorPicker->width() - 20);
     QVERIFY(box->geometry().bottom() < host->sbColorPicker->viewport()->height());
+    auto* colors = panel->findChild<TAsColorPanel*>();
+    QVERIFY(colors);
+    QCOMPARE(colors->geometry(), panel->rect());
+    QCOMPARE(box->x(), colors->FieldRect().left());
+    QCOMPARE(box->geometry().right(), colors->StripRect().right());
     QCOMPARE(ShownBoxColor(box), kSteelBlue);
     // OK without a pick gives the starting colour unchanged.
     F.PressOk();

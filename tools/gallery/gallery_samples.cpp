@@ -1,4 +1,5 @@
 #include "gallery_samples.h"
+#include "gallery_pickers_samples.h"
 #include "gallery_list_samples.h"
 #include "gallery_search_samples.h"
 
@@ -259,6 +260,7 @@ QList<TGallerySample> GallerySamples() {
                                                             [items](bool) { items->Cancel(); });
                               }};
     samples << MenuSamples();
+    samples << PickersSamples();
     samples << ListSamples();
     samples << SearchSamples();
     samples << TGallerySample{QStringLiteral("settings"), [] {
