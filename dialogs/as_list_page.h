@@ -30,7 +30,7 @@ public:
     // The tag of the selected row; -1 when no row is selected.
     int SelectedTag() const;
     // Opens what the selected row offers (a double-click, a right-click standing for the
-    // long tap, Enter, or the row's text button); nothing without a selected row.
+    // long tap, or the row's text button); nothing without a selected row.
     void DoListViewTap();
     // Pull to refresh; on the desktop, F5 in the list.
     virtual void Refresh() {}
@@ -39,7 +39,6 @@ public:
     QLineEdit* SearchBox() const { return FSearchBox; }
     TAsListRowDelegate* Delegate() const { return FDelegate; }
 
-    void EnterReleased() override { DoListViewTap(); }
     void Finish(bool accepted) override;
 
 protected:

@@ -98,7 +98,11 @@ void TTestListView::EmptyListOkReportsNoRow() {
 }
 
 void TTestListView::ShowsRowsOnTheListPage() {
-    TInternalAsDialogForm* host = Show(NewRows({"Roses", "Tulips"}));
+    const QPixmap icon = Filled(0xFF00FF00);
+    TAsListViewParams* rows = NewRows({"Roses", "Tulips"});
+    rows->Icon = &icon;
+    TInternalAsDialogForm* host = Show(rows);
+    QCOMPARE(host->imgIcon->pixmap().toImage().pixel(5, 5), 0xFF00FF00);
     QCOMPARE(host->lblTitle->text(), QStringLiteral("Rows"));
     QVERIFY(host->sbListView->isVisible());
     QVERIFY(host->sbInputControls->isHidden());

@@ -1,5 +1,6 @@
 #include "test_list_fixture.h"
 
+#include "base/exception.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_data_list_page.h"
 #include "dialogs/as_list_row_delegate.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void ClosingReportsRecordNumber();
     void SelectionMovesRecordSet();
     void ClosedRecordSetGivesEmptyList();
+    void UnknownFieldNameRaises();
     void ImageField_data();
     void ImageField();
     void RowActionMenu_data();
@@ -194,6 +196,18 @@ void TTestListViewData::ClosedRecordSetGivesEmptyList() {
     QVERIFY(host->pbLoadProgress->isHidden());
     Q_EMIT host->btnOK->Clicked();
     QCOMPARE(accept.Tag, -1);
+}
+
+void TTestListViewData::UnknownFieldNameRaises() {
+    TAsListViewDataParam* param = NewParam();
+    param->SetTextFields({QStringLiteral("Name"), QStringLiteral("Colour")});
+    TInternalAsDialogForm* host = NewHost();
+    QPointer<TInternalAsDialogForm> gone(host);
+    QVERIFY_THROWS_EXCEPTION(TException, host->ShowListViewData(QStringLiteral("Items"), param, {},
+                                                                {}, QStringLiteral("OK"),
+                                                                QStringLiteral("Cancel"), 0));
+    QVERIFY(!host->isVisible());
+    QTRY_VERIFY(!gone);
 }
 
 void TTestListViewData::ImageField_data() {
