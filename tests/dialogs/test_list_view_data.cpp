@@ -6,7 +6,9 @@
 #include "dialogs/as_list_row_delegate.h"
 #include "dialogs/as_rectangle.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -52,6 +54,9 @@ private Q_SLOTS:
     void AddPictureOpensAddForm_data();
     void AddPictureOpensAddForm();
     void RowButtonOpensMenu();
+    void RightClickStandsForLongTap();
+    void RowShading_data();
+    void RowShading();
     void RefreshReloadsWithoutRepeatingEntries();
     void ClosingAfterFilterLeavesItUnfiltered_data();
     void ClosingAfterFilterLeavesItUnfiltered();
@@ -381,6 +386,57 @@ void TTestListViewData::RowButtonOpensMenu() {
     QVERIFY(menu);
     QCOMPARE(menu->findChild<QLabel*>(QStringLiteral("lblBannerText"))->text(),
              QStringLiteral("Lilies"));
+}
+
+void TTestListViewData::RightClickStandsForLongTap() {
+    TAsListViewDataParam* param = NewParam();
+    param->SetLongTapAction(TAsListViewRowAction::lvaShowDetails);
+    TInternalAsDialogForm* list = Show(param);
+    const QPoint third = list->lvData->visualItemRect(list->lvData->item(2)).center();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, third,
+                            list->lvData->viewport()->mapToGlobal(third));
+    QApplication::sendEvent(list->lvData->viewport(), &press);
+    QCOMPARE(list->lvData->currentRow(), 2);
+    QCOMPARE(FItems->RecNo(), 3);
+    TInternalAsDialogForm* menu = LastHost(TAsDialogType::dtMenu);
+    QVERIFY(menu);
+    QCOMPARE(menu->findChild<QLabel*>(QStringLiteral("lblBannerText"))->text(),
+             QStringLiteral("Lilies"));
+}
+
+void TTestListViewData::RowShading_data() {
+    QTest::addColumn<bool>("showSelection");
+    QTest::addColumn<bool>("alternate");
+    QTest::addColumn<bool>("selectedTinted");
+    QTest::addColumn<bool>("secondShaded");
+    QTest::newRow("selection shown") << true << false << true << false;
+    QTest::newRow("selection hidden") << false << false << false << false;
+    QTest::newRow("alternate rows") << false << true << false << true;
+}
+
+void TTestListViewData::RowShading() {
+    QFETCH(bool, showSelection);
+    QFETCH(bool, alternate);
+    QFETCH(bool, selectedTinted);
+    QFETCH(bool, secondShaded);
+    TAsListViewDataParam* param = NewParam();
+    param->SetShowSelection(showSelection);
+    param->SetAlternateRowColor(alternate);
+    TInternalAsDialogForm* list = Show(param);
+    list->lvData->setCurrentRow(2);
+    const QImage box = list->rectMessageBox->grab().toImage();
+    // A point in each row's empty right part, in the box.
+    auto background = [&](int row) {
+        const QRect rect = list->lvData->visualItemRect(list->lvData->item(row));
+        const QPoint point(rect.right() - 40, rect.center().y());
+        return box.pixel(list->lvData->viewport()->mapTo(list->rectMessageBox, point));
+    };
+    const QRgb white = 0xFFFFFFFF;
+    QCOMPARE(background(0), white);
+    QCOMPARE(background(1) != white, secondShaded);
+    QCOMPARE(background(2) != white, selectedTinted);
+    if (selectedTinted)
+        QVERIFY(qBlue(background(2)) > qRed(background(2)));
 }
 
 void TTestListViewData::RefreshReloadsWithoutRepeatingEntries() {
