@@ -127,7 +127,7 @@ void TAsAdvancedSearchPage::Build() {
         if (!FPreset->Autodispose)
             FPreset = nullptr;
     }
-    if (cmbAsSearchFields->count() > 0 && cmbAsSearchFields->currentIndex() < 0)
+    if (cmbAsSearchFields->count() > 1 && cmbAsSearchFields->currentIndex() < 0)
         cmbAsSearchFields->setCurrentIndex(0);
 }
 

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void cleanup();
 
     void TextFieldPreselectsStartsWith();
+    void ALoneFieldIsNotChosenForTheUser();
     void TheDesignedExampleTypedIn();
     void DecimalIsWrittenWithTheLocaleSeparator();
     void LookupRowContributesTheChosenKey_data();
@@ -141,6 +142,25 @@ void TestAdvancedSearch::TextFieldPreselectsStartsWith() {
     QCOMPARE(AcceptCalls, 1);
     QCOMPARE(Accepted, 1);
     QCOMPARE(Filter, QStringLiteral("Name  LIKE 'abc%'"));
+}
+
+// The first field is chosen only when there is a choice to make.
+void TestAdvancedSearch::ALoneFieldIsNotChosenForTheUser() {
+    TMemDataSet names;
+    names.AddField(QStringLiteral("Name"), TFieldType::ftWideString);
+    names.Open();
+    TAsDialog::ShowAdvancedSearch(QStringLiteral("Advanced Search"), &names, nullptr, {});
+    QTRY_VERIFY(F.Host()->isVisible());
+    QCOMPARE(Bar("cmbAsSearchFields")->count(), 1);
+    QCOMPARE(Bar("cmbAsSearchFields")->currentIndex(), -1);
+    QCOMPARE(Bar("cmbAsEquals")->count(), 0);
+    Click(QStringLiteral("btnAsAdd"));
+    QCOMPARE(Page()->RowCount(), 0);
+    Bar("cmbAsSearchFields")->setCurrentIndex(0);
+    QCOMPARE(Bar("cmbAsEquals")->currentText(), QStringLiteral("A%"));
+    Click(QStringLiteral("btnAsAdd"));
+    QCOMPARE(Page()->RowCount(), 1);
+    F.Host()->CloseDialog(mrCancel);
 }
 
 void TestAdvancedSearch::TheDesignedExampleTypedIn() {
