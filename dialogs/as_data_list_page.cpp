@@ -5,6 +5,7 @@
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_dialog_form_metrics.h"
 #include "dialogs/as_dialog_images.h"
+#include "dialogs/as_framed_picture.h"
 #include "dialogs/as_list_row_delegate.h"
 #include "dialogs/as_list_view_params.h"
 #include "dialogs/as_record_forms.h"
@@ -226,15 +227,30 @@ void TAsDataListPage::Tap(QListWidgetItem& row) {
     if (!FParam || !OffersRowActions(FParam->LongTapAction()))
         return;
     TAsMenuParams& menu = FParam->Menu();
-    const QVariant picture = row.data(Qt::DecorationRole);
-    FBanner = picture.typeId() == QMetaType::QImage ? QPixmap::fromImage(picture.value<QImage>())
-                                                    : picture.value<QPixmap>();
+    FBanner = BannerPicture(row);
     menu.ViewStyle = TAsMenuViewStyle::vsBanner;
     menu.Banner = &FBanner;
     menu.BannerText = row.text();
     if (FHost.DarkTheme())
         menu.BannerTextColor = kSilver;
     TAsDialog::ShowMenu(QStringLiteral("Actions"), &menu, {});
+}
+
+QPixmap TAsDataListPage::BannerPicture(const QListWidgetItem& row) const {
+    // The record's own picture in the full frame: the row keeps it only at its small size.
+    const TField* imageField =
+        FDataSet && FDataSet->Active() && FParam ? ImageFieldOf(*FDataSet, *FParam) : nullptr;
+    if (imageField && !imageField->IsNull()) {
+        FDataSet->SetRecNo(row.data(AsListRole::Tag).toInt());
+        const QImage picture = QImage::fromData(imageField->AsBytes());
+        if (!picture.isNull())
+            return QPixmap::fromImage(FParam->ImageCircular()
+                                          ? MakeCircularImage(picture, FHost.Color())
+                                          : MakeRoundedImage(picture, FHost.Color()));
+    }
+    const QVariant shown = row.data(Qt::DecorationRole);
+    return shown.typeId() == QMetaType::QImage ? QPixmap::fromImage(shown.value<QImage>())
+                                               : shown.value<QPixmap>();
 }
 
 void TAsDataListPage::ShowRowDetails() {

@@ -48,6 +48,7 @@ private:
     void RowChanged(int row);
     void LoadRows();
     QString SelectedText() const;
+    QPixmap BannerPicture(const QListWidgetItem& row) const;
 
     TAsListViewDataParam* FParam = nullptr;
     // Set when the options said AutoDispose as the list was shown.

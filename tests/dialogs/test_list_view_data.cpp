@@ -55,6 +55,7 @@ private Q_SLOTS:
     void AddPictureOpensAddForm();
     void RowButtonOpensMenu();
     void RightClickStandsForLongTap();
+    void MenuBannerIsRecordsPictureInFullFrame();
     void RowShading_data();
     void RowShading();
     void RefreshReloadsWithoutRepeatingEntries();
@@ -283,6 +284,7 @@ void TTestListViewData::RowActionMenu() {
     auto* banner = menu->findChild<QLabel*>(QStringLiteral("lblBannerText"));
     QVERIFY(banner);
     QCOMPARE(banner->text(), QStringLiteral("Tulips"));
+    QCOMPARE(param->Menu().ViewStyle, TAsMenuViewStyle::vsBanner);
     for (int i = 0; i < entries.size(); ++i)
         QCOMPARE(menu->findChild<TAsButton*>(QStringLiteral("btnMenuEntry%1").arg(i))->Text(),
                  entries[i]);
@@ -402,6 +404,22 @@ void TTestListViewData::RightClickStandsForLongTap() {
     QVERIFY(menu);
     QCOMPARE(menu->findChild<QLabel*>(QStringLiteral("lblBannerText"))->text(),
              QStringLiteral("Lilies"));
+}
+
+void TTestListViewData::MenuBannerIsRecordsPictureInFullFrame() {
+    TAsListViewDataParam* param = NewParam();
+    param->SetShowImage(true);
+    param->SetImageField(QStringLiteral("ProductPhoto"));
+    param->SetLongTapAction(TAsListViewRowAction::lvaShowDetails);
+    TInternalAsDialogForm* list = Show(param);
+    list->lvData->setCurrentRow(0);
+    Page(list)->DoListViewTap();
+    TInternalAsDialogForm* menu = LastHost(TAsDialogType::dtMenu);
+    auto* banner = menu->findChild<QLabel*>(QStringLiteral("imgBanner"));
+    QVERIFY(banner);
+    const QImage shown = banner->pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(150, 150));
+    QCOMPARE(shown.pixel(75, 75), 0xFFFF0000);
 }
 
 void TTestListViewData::RowShading_data() {
