@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // What the back-office client needs to know of the settings, read anew for every request.
 struct TServiceSettings {
@@ -32,6 +33,14 @@ class TRestModule : public QObject {
     Q_OBJECT
 public:
     using TSettingsSource = std::function<TServiceSettings()>;
+    // A source that always gives `settings` (a tool's command line, not the settings file).
+    static TSettingsSource FixedSettings(TServiceSettings settings) {
+        // Each call hands out the same settings again, so it copies them.
+        // NOLINTNEXTLINE(performance-no-automatic-move)
+        return [settings = std::move(settings)] {
+            return settings;
+        };
+    }
 
     // Without a source, the application settings are read.
     explicit TRestModule(TSettingsSource settings = {}, QObject* parent = nullptr);

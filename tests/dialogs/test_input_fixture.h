@@ -66,8 +66,11 @@ public:
         QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
     }
 
+    // What the form reported, for the tests to read: -1 nothing yet, else 1 accepted, 0 not.
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     int Accepted = -1;
     int AcceptCalls = 0;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
 private:
     std::unique_ptr<QWidget> FWindow;

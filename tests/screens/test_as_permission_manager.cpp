@@ -23,8 +23,11 @@ public:
     }
     void Request(const QStringList& names) override { Requests.append(names); }
 
+    // What the manager asked for, for the tests to read.
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     QStringList Asked;
     QList<QStringList> Requests;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
 private:
     QStringList FRefused;

@@ -39,10 +39,13 @@ public:
         FServer.listen(QHostAddress::LocalHost, 0);
     }
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(FServer.serverPort()); }
+    // The test writes the script and the credential and reads the requests.
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes)
     std::deque<TReply> Script;
     QList<TRequest> Requests;
     // Answers 401 with a challenge until this Basic credential arrives (empty: no check).
     QByteArray RequiredCredential;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
 private:
     void Accept() {

@@ -51,7 +51,7 @@ inline QString PrintingFixture(const char* name) {
 
 // A writable copy, `name` in `dir`, of the template store shipped beside the programs.
 inline QString StoreCopy(const QTemporaryDir& dir, const QString& name) {
-    const QString path = dir.filePath(name);
+    QString path = dir.filePath(name);
     QFile::remove(path);
     QFile::copy(QFileInfo(QStringLiteral(STIKORA_CLI)).dir().filePath(QStringLiteral("Stikora.db")),
                 path);

@@ -38,7 +38,7 @@ QList<QJsonObject> ReadLog(const QString& folder) {
 
 QStringList Strings(const QJsonValue& value) {
     QStringList strings;
-    for (const QJsonValue& item : value.toArray())
+    for (const auto& item : value.toArray())
         strings << item.toString();
     return strings;
 }

@@ -17,7 +17,7 @@ QStringList TItemSearch::ColumnsOf(const QString& parameterName) {
 }
 
 QStringList TItemSearch::Pieces(const TRequestQuery& query, const QString& parameter) {
-    const QStringList pieces = query.Value(parameter).value_or(QString()).split(QLatin1Char(','));
+    QStringList pieces = query.Value(parameter).value_or(QString()).split(QLatin1Char(','));
     if (pieces.size() > MaxPieces)
         throw TBadRequestException(
             QStringLiteral("%1 has %2 comma-separated pieces; at most %3 are allowed")

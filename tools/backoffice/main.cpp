@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("N"), QString::number(defaults.MaxConnections));
     for (const QCommandLineOption& option : {port, db, user, password, idle, maxConnections})
         commandLine.AddOption(option);
-    if (const std::optional<int> end = commandLine.Parse(app.arguments()))
+    if (const std::optional<int> end = commandLine.Parse(QCoreApplication::arguments()))
         return *end;
     const QCommandLineParser& parser = commandLine.Parser();
 
@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
         if (server.DatabaseWasCreated())
             out << "created " << parser.value(db) << " with the demo items and templates"
                 << Qt::endl;
-        return app.exec();
+        return QCoreApplication::exec();
     } catch (const TException& e) {
         err << e.Message() << "\n";
         return 1;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr qsizetype MaxHeadBytes = 16 * 1024;
+constexpr qsizetype MaxHeadBytes = qsizetype(16) * 1024;
 constexpr int IdleTimeoutMs = 10000;
 const char* const HeadEnd = "\r\n\r\n";
 const char* const RequestKey = "stikoraRequest";

@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("Do not print a line per request."));
     commandLine.AddOption(port);
     commandLine.AddOption(quiet);
-    if (const std::optional<int> end = commandLine.Parse(app.arguments()))
+    if (const std::optional<int> end = commandLine.Parse(QCoreApplication::arguments()))
         return *end;
     const QCommandLineParser& parser = commandLine.Parser();
     try {
@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
                                  out << status << ' ' << QString::fromLatin1(target) << Qt::endl;
                              });
         out << "listening on 127.0.0.1:" << server.Listen(portNumber) << Qt::endl;
-        return app.exec();
+        return QGuiApplication::exec();
     } catch (const TException& e) {
         err << e.Message() << "\n";
         return 1;

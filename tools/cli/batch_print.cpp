@@ -122,7 +122,7 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
         rows = CsvRows(p.value(QStringLiteral("csv")));
     } else {
         const TServiceSettings service = ServiceSettings(p);
-        client = std::make_unique<TRestModule>([service] { return service; });
+        client = std::make_unique<TRestModule>(TRestModule::FixedSettings(service));
         found = &client->GetData(Required(p, QStringLiteral("search")));
         for (int k = 1; k <= found->RecordCount(); ++k)
             rows << TBatchRow{QStringLiteral("item %1").arg(k), QString(), {}, k};

@@ -35,7 +35,7 @@ bool TCommand::Parse(const QStringList& arguments, int& exitCode) {
 }
 
 QString Required(QCommandLineParser& parser, const QString& option) {
-    const QString value = parser.value(option);
+    QString value = parser.value(option);
     if (value.isEmpty())
         throw TException(QStringLiteral("--%1 is required").arg(option));
     return value;

@@ -77,7 +77,7 @@ void ReadLine(const QJsonObject& object, int number, const QString& baseFolder, 
         line.Align = ReadWord(object.value(QLatin1String("align")), "align", number, aligns);
     if (object.contains(QLatin1String("style"))) {
         line.Style = {};
-        for (const QJsonValue& word : object.value(QLatin1String("style")).toArray())
+        for (const auto& word : object.value(QLatin1String("style")).toArray())
             line.Style |= ReadWord(word, "style", number, styles);
     }
     if (object.contains(QLatin1String("barcode")))

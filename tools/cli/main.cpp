@@ -157,7 +157,7 @@ int main(int argc, char* argv[]) {
     // Drawing needs a GUI application but never a screen.
     UseOffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         QTextStream(stderr) << Usage;
         return 1;

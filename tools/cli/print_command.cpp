@@ -102,7 +102,7 @@ int Print(const QStringList& arguments) {
                            barcodeService});
 
     const TServiceSettings service = ServiceSettings(p);
-    TRestModule client([service] { return service; });
+    TRestModule client(TRestModule::FixedSettings(service));
     TMemDataSet& items = client.GetData(Required(p, QStringLiteral("search")));
     if (items.IsEmpty())
         throw TException(

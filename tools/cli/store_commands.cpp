@@ -64,7 +64,7 @@ int Items(const QStringList& arguments) {
     TServiceSettings settings = ServiceSettings(p);
     settings.StoredProcedureName = p.value(QStringLiteral("proc"));
     settings.StoredProcedureParamName = p.value(QStringLiteral("param-names"));
-    TRestModule client([settings] { return settings; });
+    TRestModule client(TRestModule::FixedSettings(settings));
     WriteStandardOutput(RecordsAsJson(client.GetData(search)));
     return 0;
 }
@@ -102,7 +102,7 @@ int Templates(const QStringList& arguments) {
     if ((action == QLatin1String("pull") || action == QLatin1String("push")) &&
         positional.size() == 1) {
         const TServiceSettings settings = ServiceSettings(p);
-        TRestModule client([settings] { return settings; });
+        TRestModule client(TRestModule::FixedSettings(settings));
         if (action == QLatin1String("pull"))
             store.ClearAndInsertData(client.GetOnlineTemplates());
         else

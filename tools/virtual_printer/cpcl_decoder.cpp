@@ -10,7 +10,7 @@ bool TCpclDecoder::StartsNextJob(uchar first) const {
 }
 
 TRasterHeader TCpclDecoder::ScanRasterHeader(QByteArrayView bytes, bool streamEnded) const {
-    const TRasterHeader header = TRasterHeader::Scan(bytes, streamEnded, "CG", ' ', 4);
+    TRasterHeader header = TRasterHeader::Scan(bytes, streamEnded, "CG", ' ', 4);
     if (header.Status != TRasterHeader::TStatus::rsNotThis)
         return header;
     return TRasterHeader::Scan(bytes, streamEnded, "COMPRESSED-GRAPHICS", ' ', 4);

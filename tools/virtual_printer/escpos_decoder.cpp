@@ -295,8 +295,8 @@ void TEscPosDecoder::DrawLabel() {
             const uchar bit = uchar(0x80 >> (row % 8));
             for (qsizetype x = 0; x < columns; ++x)
                 if (static_cast<uchar>(band[3 * x + row / 8]) & bit)
-                    rows[row * rowBytes + x / 8] =
-                        char(rows[row * rowBytes + x / 8] | (0x80 >> (x & 7)));
+                    rows[qsizetype(row) * rowBytes + x / 8] =
+                        char(rows[qsizetype(row) * rowBytes + x / 8] | (0x80 >> (x & 7)));
         }
         paper.Place(0, int(FBandTops[b]), rowBytes, BandRows, rows,
                     TRasterCanvas::TPlaceMode::pmOr);

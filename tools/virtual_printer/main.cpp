@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
     for (const QCommandLineOption& option :
          {port, host, outDir, statusByte, pause, idle, decode, dotsPerMm, state})
         commandLine.AddOption(option);
-    if (const std::optional<int> end = commandLine.Parse(app.arguments()))
+    if (const std::optional<int> end = commandLine.Parse(QCoreApplication::arguments()))
         return *end;
     const QCommandLineParser& parser = commandLine.Parser();
 
@@ -117,7 +117,7 @@ int main(int argc, char* argv[]) {
             return 1;
         }
         out << "listening on " << address.toString() << ":" << server.Port() << Qt::endl;
-        return app.exec();
+        return QCoreApplication::exec();
     } catch (const TException& e) {
         err << e.Message() << "\n";
         return 1;

@@ -102,7 +102,7 @@ void TRasterCanvas::DrawRaster(const TBounds& at, int widthBytes, QByteArrayView
             const qsizetype index = qsizetype(row) * widthBytes + col;
             const uchar byte = index < bits.size() ? data[index] : 0;
             for (int bit = 0; bit < 8; ++bit) {
-                const qint64 x = left + col * 8 + bit;
+                const qint64 x = left + qint64(col) * 8 + bit;
                 const uchar mask = uchar(0x80 >> (x & 7));
                 const bool printed = byte & (0x80 >> bit);
                 uchar& target = line[x >> 3];
