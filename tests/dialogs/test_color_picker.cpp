@@ -35,6 +35,7 @@ private Q_SLOTS:
     void PickShowsInTheBoxAndOkReturnsIt_data();
     void PickShowsInTheBoxAndOkReturnsIt();
     void CancelReportsNotAccepted();
+    void PageFollowsTheWindow();
     void ErrorOfTheCallerIsDropped();
 
 private:
@@ -156,6 +157,24 @@ void TestColorPicker::CancelReportsNotAccepted() {
     QTRY_COMPARE(FAccepted, 0);
     QCOMPARE(FCalls, 1);
     QTRY_VERIFY(!F.Host());
+}
+
+// Turned on its side, the window gets a wider, lower box: the panel and the box are
+// laid out again across the whole page.
+void TestColorPicker::PageFollowsTheWindow() {
+    Open(kSteelBlue);
+    TInternalAsDialogForm* host = F.Host();
+    const int portraitWidth = host->pnlColors->width();
+    F.Window()->resize(800, 400);
+    QWidget* page = host->sbColorPicker->viewport();
+    QTRY_COMPARE(host->pnlColors->width(), page->width());
+    QVERIFY(host->pnlColors->width() != portraitWidth);
+    auto* colors = host->pnlColors->findChild<TAsColorPanel*>();
+    QCOMPARE(colors->geometry(), host->pnlColors->rect());
+    QCOMPARE(host->bxColor->geometry().right(), colors->StripRect().right());
+    QVERIFY(host->bxColor->geometry().bottom() < page->height());
+    QVERIFY(host->pnlColors->geometry().bottom() < host->bxColor->y());
+    QCOMPARE(ShownBoxColor(host->bxColor), kSteelBlue);
 }
 
 // The picker finishes and goes away; nothing is reported for the caller's error.

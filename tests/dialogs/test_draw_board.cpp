@@ -34,6 +34,7 @@ private Q_SLOTS:
     void StrokesBecomeBlackLinesOnWhite();
     void EmptyDrawingGivesWhitePictureOfTheAreaSize();
     void CancelGivesNoPicture();
+    void AreaFollowsTheWindowAndKeepsTheDrawing();
     void ErrorOfTheCallerIsDropped();
 
 private:
@@ -127,6 +128,24 @@ void TestDrawBoard::CancelGivesNoPicture() {
     QCOMPARE(FCalls, 1);
     QVERIFY(FPicture.isNull());
     QTRY_VERIFY(!F.Host());
+}
+
+// Turned on its side, the window gets a wider, lower box: the area fills the page again
+// and what was drawn stays where it was.
+void TestDrawBoard::AreaFollowsTheWindowAndKeepsTheDrawing() {
+    Open();
+    Stroke(Area(), {{20, 30}, {120, 30}});
+    const QSize portrait = Area()->size();
+    F.Window()->resize(800, 400);
+    QWidget* page = F.Host()->sbDrawBoard->viewport();
+    QTRY_COMPARE(Area()->size(), page->size());
+    QVERIFY(Area()->size() != portrait);
+    const QSize landscape = Area()->size();
+    F.PressOk();
+    QTRY_COMPARE(FAccepted, 1);
+    QCOMPARE(FPicture.size(), landscape);
+    QVERIFY(IsInk(FPicture.pixel(70, 30)));
+    QCOMPARE(FPicture.pixel(70, 60), kWhite);
 }
 
 // The board finishes and goes away; nothing is reported for the caller's error.
