@@ -114,13 +114,10 @@ void TAsColorPanel::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
+    // A finger is wider than the margins: a press beside the field or the strip picks
+    // at its nearest edge, the gap between them is split half and half.
     const QPoint pos = event->position().toPoint();
-    if (FieldRect().contains(pos))
-        FDrag = TDrag::Field;
-    else if (StripRect().contains(pos))
-        FDrag = TDrag::Strip;
-    else
-        return;
+    FDrag = pos.x() < StripRect().left() - kGap / 2 ? TDrag::Field : TDrag::Strip;
     PickAt(pos);
 }
 

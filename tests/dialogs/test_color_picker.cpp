@@ -34,6 +34,8 @@ private Q_SLOTS:
     void OpensAtTheStartingColour();
     void PickShowsInTheBoxAndOkReturnsIt_data();
     void PickShowsInTheBoxAndOkReturnsIt();
+    void PressBesideTheFieldOrStripPicksItsEdge_data();
+    void PressBesideTheFieldOrStripPicksItsEdge();
     void CancelReportsNotAccepted();
     void PageFollowsTheWindow();
     void ErrorOfTheCallerIsDropped();
@@ -146,6 +148,27 @@ void TestColorPicker::PickShowsInTheBoxAndOkReturnsIt() {
     F.PressOk();
     QTRY_COMPARE(FAccepted, 1);
     QCOMPARE(FColor, picked);
+}
+
+void TestColorPicker::PressBesideTheFieldOrStripPicksItsEdge_data() {
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<QRgb>("expected");
+    QTest::newRow("above and left of the field: red") << false << 0xFFFF0000u;
+    QTest::newRow("below and right of the strip: black") << true << 0xFF000000u;
+}
+
+// A press in the margin around the field or the strip picks at its nearest edge.
+void TestColorPicker::PressBesideTheFieldOrStripPicksItsEdge() {
+    QFETCH(bool, right);
+    QFETCH(QRgb, expected);
+    Open(0xFFFFFFFF);
+    auto* panel = F.Control<TAsColorPanel>(QStringLiteral("pnlColorPanel"));
+    QVERIFY(!panel->FieldRect().contains(2, 2));
+    const QPoint at = right ? QPoint(panel->width() - 2, panel->height() - 2) : QPoint(2, 2);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, at);
+    F.PressOk();
+    QTRY_COMPARE(FAccepted, 1);
+    QCOMPARE(FColor, expected);
 }
 
 void TestColorPicker::CancelReportsNotAccepted() {
