@@ -75,7 +75,8 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    TInternalAsDialogForm& FHost;
+    // The host whose parts every kind of list builds on, as the other pages hold theirs.
+    TInternalAsDialogForm& FHost; // NOLINT(misc-non-private-member-variables-in-classes)
 
 private:
     void ArrangeList(const QSize& size);
