@@ -327,9 +327,8 @@ QWidget* TAsAdvancedSearchPage::NewValueControl(const TField& field, TAsSearchVa
         search->setIconSize(QSize(32, 32));
         list->resize(row->width() - 5, kToolButtonSize);
         search->setGeometry(list->width() - kToolButtonSize, 0, kToolButtonSize, kToolButtonSize);
-        const QString title = field.FieldName();
         connect(search, &QToolButton::clicked, this,
-                [this, list, title] { OpenListPicker(FHost, list, title); });
+                [this, list, title = field.FieldName()] { OpenListPicker(FHost, list, title); });
         KeepChildrenRightAnchored(list);
         control = list;
         break;

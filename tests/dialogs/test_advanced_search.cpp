@@ -50,7 +50,7 @@ private:
     void Open(TAsSearchParams* preset = nullptr);
     TAsAdvancedSearchPage* Page() const;
     QComboBox* Bar(const char* name) const;
-    void Click(const QString& button) const;
+    void Click(const QString& name) const;
     // Chooses the field (by name) and the comparison in the top bar and presses "+".
     void AddWithTopBar(const QString& field, const QString& comparison) const;
 
