@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include <limits>
+#include <memory>
 
 using namespace AsDialogMetrics;
 using enum TAsSearchValueKind;
@@ -224,6 +225,8 @@ bool TAsAdvancedSearchPage::AddRow(const QString& conjunction, const QString& fi
     row.Kind = SearchValueKind(field);
 
     auto* box = new TAsRectangle(content);
+    // Until the row is in place: a lookup set that cannot be read leaves no empty row.
+    std::unique_ptr<TAsRectangle> pending(box);
     box->setObjectName(QStringLiteral("rectSearchRow") + name);
     box->SetFillColor(kWhite);
     box->SetStrokeColor(FHost.Color());
@@ -254,6 +257,7 @@ bool TAsAdvancedSearchPage::AddRow(const QString& conjunction, const QString& fi
     KeepChildrenRightAnchored(box);
     CaptionRow(row, FRows.empty());
     FRows.push_back(row);
+    pending.release();
     const int bottom = StackRows();
     box->show();
 

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void RowsStayReadableInTheDarkLook();
     void CancelStillDeliversTheText();
     void AnErrorInOnAcceptIsDropped();
+    void UnreadableLookupIsReportedAndAddsNoRow();
 
 private:
     // Opens the search over the items; the outcome lands in Accepted and Filter.
@@ -413,6 +414,21 @@ void TestAdvancedSearch::AnErrorInOnAcceptIsDropped() {
     QTRY_VERIFY(!host);
     // No error dialog followed.
     QVERIFY(F.Window()->findChildren<TInternalAsDialogForm*>().isEmpty());
+}
+
+void TestAdvancedSearch::UnreadableLookupIsReportedAndAddsNoRow() {
+    FItems->Close();
+    FItems->FieldByName(QStringLiteral("Unit"))
+        .SetLookup(FUnits.get(), QStringLiteral("Code"), QStringLiteral("Title"));
+    FItems->Open();
+    Open();
+    TInternalAsDialogForm* search = F.Host();
+    AddWithTopBar(QStringLiteral("Unit"), QStringLiteral("="));
+    QCOMPARE(Page()->RowCount(), 0);
+    QVERIFY(search->sbAdvancedSearch->widget()->findChildren<QWidget*>().isEmpty());
+    // The error report is a host of its own over the window.
+    QTRY_VERIFY(F.Host() != search);
+    QVERIFY(F.Host()->lblMessage->text().contains(QStringLiteral("Code")));
 }
 
 QTEST_MAIN(TestAdvancedSearch)
