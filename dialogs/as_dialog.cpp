@@ -149,6 +149,16 @@ void TAsDialog::ShowDrawBoard(const QString& Title, TAsAcceptBitmapProc OnAccept
                         ShowAfterMilliseconds);
 }
 
+void TAsDialog::ShowFileBrowser(const QString& Title, TAsAcceptTextProc OnAccept,
+                                const QString& RootPath, const QString& SearchFilter,
+                                const QString& OkButton, const QString& CancelButton,
+                                int ShowAfterMilliseconds) {
+    TInternalAsDialogForm* host = CreateHost();
+    host->ShowFileBrowser(Title, std::move(OnAccept),
+                          SelfDestruction(host, SelfDestructMilliseconds), RootPath, SearchFilter,
+                          OkButton, CancelButton, ShowAfterMilliseconds);
+}
+
 void TAsDialog::ShowErrorLater(const std::exception_ptr& error) {
     // A copy: the original dies with the handler that caught it. Anything that is not
     // a std::exception is shown as the missing-exception text.

@@ -104,6 +104,15 @@ public:
                               const QString& OkButton = QStringLiteral("OK"),
                               const QString& CancelButton = QStringLiteral("Cancel"),
                               int ShowAfterMilliseconds = 0);
+    // A file chosen from RootPath's folders (blank: the downloads folder) among those that
+    // match SearchFilter ("*.png;*.jpg"; none: every file); OnAccept gets its full path,
+    // empty when no row is selected. An error it raises is dropped.
+    static void ShowFileBrowser(const QString& Title, TAsAcceptTextProc OnAccept,
+                                const QString& RootPath = QString(),
+                                const QString& SearchFilter = QString(),
+                                const QString& OkButton = QStringLiteral("OK"),
+                                const QString& CancelButton = QStringLiteral("Cancel"),
+                                int ShowAfterMilliseconds = 0);
 
     // Shows a failure that reached a tap or a key, once the current event is over, as
     // the application's default error report (an error dialog titled "Error").

@@ -138,6 +138,14 @@ public:
     void ShowDrawBoard(const QString& Title, TAsAcceptBitmapProc OnAccept, TAsProc OnFinish,
                        const QString& OkButton, const QString& CancelButton,
                        int ShowAfterMilliseconds);
+    // The file browser (as_dialog_form_files.cpp): RootPath's folders and the files that
+    // match SearchFilter (patterns separated by ";"; none: every file), a blank root
+    // giving the downloads folder. OnAccept gets the selected file's full path, empty
+    // when no row is selected.
+    void ShowFileBrowser(const QString& Title, TAsAcceptTextProc OnAccept, TAsProc OnFinish,
+                         const QString& RootPath, const QString& SearchFilter,
+                         const QString& OkButton, const QString& CancelButton,
+                         int ShowAfterMilliseconds);
     // The page shown; none for a message or a question.
     TAsDialogPage* Page() const { return FPage; }
 

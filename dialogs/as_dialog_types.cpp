@@ -13,5 +13,6 @@ QString ErrorMessage(const std::exception& error) {
 
 bool IsListKind(TAsDialogType kind) {
     return kind == TAsDialogType::dtListView || kind == TAsDialogType::dtListViewData ||
-           kind == TAsDialogType::dtListViewObject || kind == TAsDialogType::dtListViewRowDetail;
+           kind == TAsDialogType::dtListViewObject || kind == TAsDialogType::dtListViewRowDetail ||
+           kind == TAsDialogType::dtFileBrowser;
 }

@@ -451,6 +451,9 @@ QWidget* CreateFile(const TAsInputBuild& build, TAsInputParam&, int, QLabel*, in
     button->setFocusPolicy(Qt::NoFocus);
     button->setProperty("tagString", QString());
     button->resize(build.Width, kButtonHeight);
+    TAsInputPage* page = &build.Page;
+    QObject::connect(button, &TAsButton::Clicked, page,
+                     [page, button] { page->OnSelectFileButtonClick(button); });
     return button;
 }
 

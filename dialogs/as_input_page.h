@@ -12,6 +12,7 @@ class QComboBox;
 class QScrollArea;
 class QTimer;
 class QWidget;
+class TAsButton;
 class TAsColorButton;
 class TAsInputParam;
 class TAsInputParams;
@@ -62,6 +63,9 @@ public:
     // The open and camera tools; the desktop has no camera or photo library, so both
     // open the platform's open-file dialog for pictures.
     void OnSelectImageFile(int index);
+    // The file button (as_input_page_files.cpp): the box gives way to the file browser;
+    // an existing file chosen there becomes the button's path and caption.
+    void OnSelectFileButtonClick(TAsButton* button);
     // A changed text box (`box`) or list of `param`: its fill control refills the list it
     // names (as_input_page_fill.cpp), then the change is reported.
     void TextChanged(TAsInputParam* param, QLineEdit* box);

@@ -47,6 +47,17 @@ int TAsListRowDelegate::TextLeft(const QRect& row) const {
     return FLook.ShowImage ? PictureRect(row).right() + 1 + kTextGap : row.left() + kBareTextLeft;
 }
 
+QFont TAsListRowDelegate::DetailFont() const {
+    QFont font = FLook.Font;
+    if (FLook.DetailShrink == 0)
+        return font;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() - FLook.DetailShrink));
+    else
+        font.setPixelSize(std::max(1, font.pixelSize() - FLook.DetailShrink));
+    return font;
+}
+
 QRect TAsListRowDelegate::ButtonRect(const QRect& row) const {
     if (FLook.ButtonText.isEmpty())
         return {};
@@ -112,8 +123,11 @@ void TAsListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawText(top, Qt::AlignLeft | Qt::AlignBottom,
                           metrics.elidedText(text, Qt::ElideRight, lines.width()));
         painter->setPen(QColor::fromRgba(FLook.DetailColor));
-        painter->drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
-                          metrics.elidedText(detail, Qt::ElideRight, lines.width()));
+        const QFont detailFont = DetailFont();
+        painter->setFont(detailFont);
+        painter->drawText(
+            bottom, Qt::AlignLeft | Qt::AlignTop,
+            QFontMetrics(detailFont).elidedText(detail, Qt::ElideRight, lines.width()));
     }
     painter->restore();
 }

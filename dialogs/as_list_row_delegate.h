@@ -28,6 +28,8 @@ struct TAsListRowLook {
     QFont Font;
     QRgb TextColor = 0xFF000000;
     QRgb DetailColor = 0xFF808080;
+    // Points the second line is smaller than Font.
+    int DetailShrink = 0;
     int ItemHeight = 48;
     bool ShowImage = false;
     // Side of the square the picture is shown in.
@@ -58,6 +60,8 @@ public:
     QRect PictureRect(const QRect& row) const;
     // Left edge of the two lines.
     int TextLeft(const QRect& row) const;
+    // What the second line is written in.
+    QFont DetailFont() const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
