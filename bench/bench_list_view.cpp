@@ -75,17 +75,18 @@ public:
     explicit TPaintWatch(QWidget* viewport) : FViewport(viewport) {
         viewport->installEventFilter(this);
     }
-    bool Painted = false;
+    bool Painted() const { return FPainted; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == FViewport && event->type() == QEvent::Paint)
-            Painted = true;
+            FPainted = true;
         return false;
     }
 
 private:
     QWidget* FViewport;
+    bool FPainted = false;
 };
 
 void BM_OpenDataList(benchmark::State& state) {
@@ -111,7 +112,7 @@ void BM_OpenDataList(benchmark::State& state) {
                                QStringLiteral("Cancel"), 0);
         loads.push_back(double(clock.nsecsElapsed()) / 1e6);
         host->lvData->scrollToBottom();
-        while (!watch.Painted && clock.elapsed() < 10000)
+        while (!watch.Painted() && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1000);
