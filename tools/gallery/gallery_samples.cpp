@@ -2,6 +2,7 @@
 #include "gallery_pickers_samples.h"
 #include "gallery_list_samples.h"
 #include "gallery_search_samples.h"
+#include "gallery_files_samples.h"
 
 #include "base/exception.h"
 #include "data/mem_data_set.h"
@@ -263,6 +264,7 @@ QList<TGallerySample> GallerySamples() {
     samples << PickersSamples();
     samples << ListSamples();
     samples << SearchSamples();
+    samples << FilesSamples();
     samples << TGallerySample{QStringLiteral("settings"), [] {
                                   static QTemporaryDir folder;
                                   static TAppSettings& settings =
