@@ -175,15 +175,6 @@ void TAsFileBrowserPage::AddEntry(const QString& path, bool folder) {
         row->setData(Qt::DecorationRole, RowPicture(picture, false));
 }
 
-void TAsFileBrowserPage::SetRowIcon(QListWidgetItem& row, int index) const {
-    row.setData(AsListRole::IconIndex, index);
-    QImage shown = FHost.DetailImages.value(index).toImage();
-    // Dark ink would not show on the dark box, as in a record's details.
-    if (FHost.DarkTheme())
-        shown.invertPixels(QImage::InvertRgb);
-    row.setData(Qt::DecorationRole, shown);
-}
-
 QString TAsFileBrowserPage::ParentFolder(const QString& path) {
     // A path that ends with a separator names the folder itself: its parent is the one
     // before, as a user pressing back expects.

@@ -44,7 +44,6 @@ private:
     QString PathText() const;
     void ListFolder(const QString& folder);
     void AddEntry(const QString& path, bool folder);
-    void SetRowIcon(QListWidgetItem& row, int index) const;
     void SelectionChanged();
     void ArrangePathBar();
 

@@ -144,6 +144,16 @@ QListWidgetItem* TAsListPage::AddRow(const QString& text, const QString& detail,
     return row;
 }
 
+void TAsListPage::SetRowIcon(QListWidgetItem& row, int index) const {
+    row.setData(AsListRole::IconIndex, index);
+    QImage shown = FHost.DetailImages.value(index).toImage();
+    // Dark ink on the dark box would not show: the icons are inverted there, as the
+    // menu's pictures are.
+    if (FHost.DarkTheme())
+        shown.invertPixels(QImage::InvertRgb);
+    row.setData(Qt::DecorationRole, shown);
+}
+
 QImage TAsListPage::RowPicture(const QImage& picture, bool circular) const {
     const qreal ratio = FHost.lvData->devicePixelRatioF();
     QImage shown = MakeFramedImage(picture, FHost.Color(), circular,

@@ -59,6 +59,8 @@ protected:
     void FillWindowHeight();
     void SetTitleIcon(const QPixmap* icon);
     QListWidgetItem* AddRow(const QString& text, const QString& detail, int tag);
+    // Shows icon `index` of the host's DetailImages as the row's picture.
+    void SetRowIcon(QListWidgetItem& row, int index) const;
     // `picture` framed for a row (rounded or circular, in the theme colour) at the size
     // the rows show it.
     QImage RowPicture(const QImage& picture, bool circular) const;

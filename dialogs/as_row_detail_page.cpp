@@ -119,15 +119,10 @@ void TAsRowDetailPage::AddFieldRow(const TField& field) {
     }
     if (icon == kNoIcon)
         return;
-    row->setData(AsListRole::IconIndex, icon);
     if (row->data(Qt::DecorationRole).isValid())
-        return;
-    QImage shown = FHost.DetailImages.value(icon).toImage();
-    // Dark ink on the dark box would not show: the icons are inverted there, as the
-    // menu's pictures are.
-    if (FHost.DarkTheme())
-        shown.invertPixels(QImage::InvertRgb);
-    row->setData(Qt::DecorationRole, shown);
+        row->setData(AsListRole::IconIndex, icon);
+    else
+        SetRowIcon(*row, icon);
 }
 
 void TAsRowDetailPage::Tap(QListWidgetItem& row) {
