@@ -16,6 +16,8 @@ void TInternalAsDialogForm::ShowFileBrowser(const QString& Title, TAsAcceptTextP
     ApplyLook();
     auto* page = new TAsFileBrowserPage(*this, SearchFilter, std::move(OnAccept));
     FPage = page;
-    page->Build(RootPath);
+    // Shown first: the folder lists under the loading indicator, and a listing error's
+    // message comes over the browser, not under it.
     ShowAfter(ShowAfterMilliseconds);
+    page->Build(RootPath);
 }

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void PictureFilesShowTheirPicture();
     void ListingErrorIsShown_data();
     void ListingErrorIsShown();
+    void ErrorOnOpeningShowsOverTheBrowser();
     void FileButtonRoundTrip_data();
     void FileButtonRoundTrip();
 
@@ -363,6 +364,19 @@ void TTestFileBrowser::ListingErrorIsShown() {
     // Back to where it was.
     Press(host->btnBackDir);
     QCOMPARE(Texts(host), QStringList({"alpha", "beta", "a.png", "b.jpg", "c.txt"}));
+}
+
+// The message is the topmost host, the one that takes input, not hidden behind the
+// browser that is shown after it.
+void TTestFileBrowser::ErrorOnOpeningShowsOverTheBrowser() {
+    TInternalAsDialogForm* host = Open(Path(QStringLiteral("missing")), QString());
+    QVERIFY(host);
+    TInternalAsDialogForm* message = LastHost(TAsDialogType::dtMessage);
+    QVERIFY(message);
+    QTRY_VERIFY(message->isVisible());
+    const QObjectList& stacking = FWindow->children();
+    QVERIFY(stacking.indexOf(message) > stacking.indexOf(host));
+    QCOMPARE(Texts(host), QStringList());
 }
 
 void TTestFileBrowser::FileButtonRoundTrip_data() {
