@@ -308,6 +308,9 @@ void TTestFileBrowser::FolderRowOpensOnDoubleClickOrLongTap() {
     QTRY_COMPARE(Texts(host), names);
     QVERIFY(host->isVisible());
     QCOMPARE(FRecord.Calls, 0);
+    // A folder opened leaves no row selected: OK is back as at the start.
+    if (host->txtSearchData->text() != FDir->path())
+        QVERIFY(host->btnOK->isEnabled());
 }
 
 // A file that starts like a picture shows it (framed); one named like a picture that
