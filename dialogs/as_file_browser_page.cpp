@@ -37,6 +37,8 @@ constexpr int kBackIcon = 7;
 constexpr int kSignatureBytes = 8;
 // Row pictures are framed from this size; decoding no larger keeps big photos cheap.
 constexpr int kPictureDecodeSize = 150;
+// Hidden entries are listed too: the browser shows a folder as it is.
+constexpr QDir::Filters kHidden = QDir::Hidden;
 
 // `glyph` in one colour, keeping its shape.
 QPixmap Tinted(const QPixmap& glyph, QRgb color) {
@@ -60,7 +62,7 @@ bool StartsLikePicture(const QString& path) {
 
 TAsFileBrowserPage::TAsFileBrowserPage(TInternalAsDialogForm& host, const QString& searchFilter,
                                        TAsAcceptTextProc onAccept)
-    : TAsListPage(host, nullptr), FSearchFilter(searchFilter), FOnAccept(std::move(onAccept)) {
+    : TAsListPage(host, nullptr), FOnAccept(std::move(onAccept)) {
     setObjectName(QStringLiteral("FileBrowserPage"));
     for (const QString& pattern : searchFilter.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (!pattern.trimmed().isEmpty())
@@ -117,6 +119,8 @@ void TAsFileBrowserPage::PrepareFileBrowser(const QString& folderPath) {
     FHost.aniLoadAnimation->show();
     FHost.aniLoadAnimation->raise();
     FHost.lvData->clear();
+    // A search typed for the folder before would hide rows of this one.
+    SearchBox()->clear();
     QString folder = folderPath.trimmed();
     if (folder.isEmpty())
         folder = AsDownloadsFolder();
@@ -138,9 +142,8 @@ void TAsFileBrowserPage::ListFolder(const QString& folder) {
     if (!info.isReadable() || !dir.isReadable())
         throw TException(QStringLiteral("The folder \"%1\" cannot be read.").arg(folder));
 
-    const QDir::Filters hidden = QDir::Hidden;
     for (const QString& name :
-         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | hidden, QDir::Name))
+         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | kHidden, QDir::Name))
         AddEntry(dir.filePath(name), true);
     FHost.txtSearchData->setText(folder);
     FillWindowHeight();
@@ -148,7 +151,7 @@ void TAsFileBrowserPage::ListFolder(const QString& folder) {
     // A file that matches several patterns is listed once, under the first.
     QSet<QString> listed;
     auto addFiles = [&](const QStringList& nameFilters) {
-        for (const QString& name : dir.entryList(nameFilters, QDir::Files | hidden, QDir::Name)) {
+        for (const QString& name : dir.entryList(nameFilters, QDir::Files | kHidden, QDir::Name)) {
             const QString path = dir.filePath(name);
             if (listed.contains(path))
                 continue;

@@ -47,7 +47,7 @@ private:
     void SelectionChanged();
     void ArrangePathBar();
 
-    QString FSearchFilter;
+    // The search filter it was opened with, as name patterns.
     QStringList FPatterns;
     TAsAcceptTextProc FOnAccept;
     // Keeps the room above the search box where the path box and its back button sit.

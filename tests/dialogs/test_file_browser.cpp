@@ -234,10 +234,15 @@ void TTestFileBrowser::EnterListsTheTypedFolder() {
     TInternalAsDialogForm* host = Open(FDir->path(), QStringLiteral("*.png"));
     QVERIFY(host);
     QCOMPARE(Texts(host), QStringList({"alpha", "beta", "a.png"}));
+    // What was searched for in this folder does not hide rows of the next one.
+    QTest::keyClicks(Page(host)->SearchBox(), QStringLiteral("beta"));
+    QCOMPARE(ShownTexts(host), QStringList({"beta"}));
     host->txtSearchData->setFocus();
     host->txtSearchData->setText(Path(QStringLiteral("alpha")));
     QTest::keyClick(host->txtSearchData, Qt::Key_Return);
     QCOMPARE(Texts(host), QStringList({"drawing.png", "text.png"}));
+    QCOMPARE(ShownTexts(host), Texts(host));
+    QCOMPARE(Page(host)->SearchBox()->text(), QString());
     QCOMPARE(host->txtSearchData->text(), Path(QStringLiteral("alpha")));
     QVERIFY(host->isVisible());
     QCOMPARE(FRecord.Calls, 0);
