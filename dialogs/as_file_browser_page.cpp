@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 
 using namespace AsDialogMetrics;
 
@@ -125,13 +126,21 @@ void TAsFileBrowserPage::PrepareFileBrowser(const QString& folderPath) {
     if (folder.isEmpty())
         folder = AsDownloadsFolder();
     CallReportingErrors([&] { ListFolder(folder); },
-                        [](const TException& error) {
-                            TAsDialog::ShowMessage(
-                                QStringLiteral("There was an error on PrepareFileBrowser:\n") +
-                                    error.Message(),
-                                QStringLiteral("OK"), 0);
-                        });
+                        [this](const TException& error) { ReportListingError(error.Message()); });
     FHost.aniLoadAnimation->hide();
+}
+
+void TAsFileBrowserPage::ReportListingError(const QString& message) {
+    const QString text = QStringLiteral("There was an error on PrepareFileBrowser:\n") + message;
+    auto show = [text] {
+        TAsDialog::ShowMessage(text, QStringLiteral("OK"), 0);
+    };
+    // A browser still waiting to show would come over the message: it follows the
+    // browser's own showing step instead.
+    if (FHost.tmrShow->isActive())
+        connect(FHost.tmrShow, &QTimer::timeout, this, show, Qt::SingleShotConnection);
+    else
+        show();
 }
 
 void TAsFileBrowserPage::ListFolder(const QString& folder) {

@@ -43,6 +43,7 @@ protected:
 private:
     QString PathText() const;
     void ListFolder(const QString& folder);
+    void ReportListingError(const QString& message);
     void AddEntry(const QString& path, bool folder);
     void SelectionChanged();
     void ArrangePathBar();

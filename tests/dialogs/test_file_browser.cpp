@@ -77,12 +77,13 @@ private Q_SLOTS:
     void PictureFilesShowTheirPicture();
     void ListingErrorIsShown_data();
     void ListingErrorIsShown();
+    void ErrorOnOpeningShowsOverTheBrowser_data();
     void ErrorOnOpeningShowsOverTheBrowser();
     void FileButtonRoundTrip_data();
     void FileButtonRoundTrip();
 
 private:
-    TInternalAsDialogForm* Open(const QString& root, const QString& filter);
+    TInternalAsDialogForm* Open(const QString& root, const QString& filter, int delay = 0);
     QString Path(const QString& relative) const { return QDir(FDir->path()).filePath(relative); }
     static int RowOf(TInternalAsDialogForm* host, const QString& name);
     static void Press(TAsButton* button) {
@@ -115,8 +116,10 @@ void TTestFileBrowser::cleanup() {
     FDir.reset();
 }
 
-TInternalAsDialogForm* TTestFileBrowser::Open(const QString& root, const QString& filter) {
-    TAsDialog::ShowFileBrowser(QStringLiteral("Files"), FRecord.Proc(), root, filter);
+TInternalAsDialogForm* TTestFileBrowser::Open(const QString& root, const QString& filter,
+                                              int delay) {
+    TAsDialog::ShowFileBrowser(QStringLiteral("Files"), FRecord.Proc(), root, filter,
+                               QStringLiteral("OK"), QStringLiteral("Cancel"), delay);
     TInternalAsDialogForm* host = LastHost(TAsDialogType::dtFileBrowser);
     if (host && !QTest::qWaitFor([host] { return host->isVisible(); }))
         return nullptr;
@@ -376,8 +379,15 @@ void TTestFileBrowser::ListingErrorIsShown() {
 
 // The message is the topmost host, the one that takes input, not hidden behind the
 // browser that is shown after it.
+void TTestFileBrowser::ErrorOnOpeningShowsOverTheBrowser_data() {
+    QTest::addColumn<int>("delay");
+    QTest::newRow("shown at once") << 0;
+    QTest::newRow("shown after a delay") << 100;
+}
+
 void TTestFileBrowser::ErrorOnOpeningShowsOverTheBrowser() {
-    TInternalAsDialogForm* host = Open(Path(QStringLiteral("missing")), QString());
+    QFETCH(int, delay);
+    TInternalAsDialogForm* host = Open(Path(QStringLiteral("missing")), QString(), delay);
     QVERIFY(host);
     TInternalAsDialogForm* message = LastHost(TAsDialogType::dtMessage);
     QVERIFY(message);
