@@ -3,6 +3,7 @@
 //   cmake --preset release -B build/release-search
 //   cmake --build build/release-search --target bench_advanced_search
 //   build/release-search/bin/bench_advanced_search
+#include "bench_dialog_window.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
@@ -95,22 +96,10 @@ void BM_ApplyAdvancedFilter(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyAdvancedFilter)->Unit(benchmark::kMillisecond);
 
-QWidget* Window() {
-    static QWidget* window = [] {
-        auto* w = new QWidget;
-        w->resize(400, 800);
-        w->show();
-        TAsDialog::ApplicationWindow = w;
-        TAsDialog::FontSize = 11;
-        return w;
-    }();
-    return window;
-}
-
 // The dialog with four preset rows and a typed text: from OK to the set filtered by the
 // text the caller is handed (the host's own going is not counted).
 void BM_AdvancedSearchOkToFilteredSet(benchmark::State& state) {
-    QWidget* window = Window();
+    QWidget* window = BenchDialogWindow();
     TMemDataSet& items = Items();
     for (auto _ : state) {
         auto* preset = new TAsSearchParams;
@@ -154,11 +143,5 @@ BENCHMARK(BM_AdvancedSearchOkToFilteredSet)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Time from a dialog entry point to the first painted frame of its box, for each kind
 // of dialog, over a phone-sized window. Every iteration opens one dialog, waits for the
 // box's first paint, then closes and destroys it. Reported: the median in ms.
+#include "bench_dialog_window.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
@@ -25,14 +26,8 @@
 namespace {
 QWidget* Window() {
     static QWidget* window = [] {
-        auto* w = new QWidget;
-        w->resize(400, 800);
-        w->show();
-        TAsDialog::ApplicationWindow = w;
-        TAsDialog::FontSize = 11;
-        TAsDialog::Color = 0xFF4682B4;
         TAsDialog::DialogStyle = TAsDialogStyle::dsMix;
-        return w;
+        return BenchDialogWindow();
     }();
     return window;
 }

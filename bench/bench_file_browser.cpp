@@ -3,6 +3,7 @@
 // synchronous). Reported: the median and the longest in ms. Argument 1 lists the photos
 // as photos; 0 lists the same folder with the photos named but not shown (a pattern
 // that leaves them out), to tell the pictures' share from the rows'.
+#include "bench_dialog_window.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
 
@@ -23,19 +24,6 @@
 namespace {
 constexpr int kFiles = 1000;
 constexpr int kPhotoEvery = 10;
-
-QWidget* Window() {
-    static QWidget* window = [] {
-        auto* w = new QWidget;
-        w->resize(400, 800);
-        w->show();
-        TAsDialog::ApplicationWindow = w;
-        TAsDialog::FontSize = 11;
-        TAsDialog::Color = 0xFF4682B4;
-        return w;
-    }();
-    return window;
-}
 
 const QString& Folder() {
     static QTemporaryDir folder;
@@ -65,7 +53,7 @@ const QString& Folder() {
 }
 
 void BM_OpenFileBrowser(benchmark::State& state) {
-    QWidget* window = Window();
+    QWidget* window = BenchDialogWindow();
     const QString& folder = Folder();
     const QString filter =
         state.range(0) != 0 ? QStringLiteral("*.txt;*.jpg") : QStringLiteral("*.txt");
@@ -101,11 +89,5 @@ BENCHMARK(BM_OpenFileBrowser)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

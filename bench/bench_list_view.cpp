@@ -2,6 +2,7 @@
 // to the last row loaded and painted: from ShowListViewData until the list has painted
 // itself scrolled to its last row, over a phone-sized window. Reported: the median and the
 // longest in ms, and the part spent loading the rows.
+#include "bench_dialog_window.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
@@ -20,19 +21,6 @@
 namespace {
 constexpr int kRecords = 10000;
 constexpr int kPictureEvery = 10;
-
-QWidget* Window() {
-    static QWidget* window = [] {
-        auto* w = new QWidget;
-        w->resize(400, 800);
-        w->show();
-        TAsDialog::ApplicationWindow = w;
-        TAsDialog::FontSize = 11;
-        TAsDialog::Color = 0xFF4682B4;
-        return w;
-    }();
-    return window;
-}
 
 // A 64 x 64 PNG photo, different for every `seed`.
 QByteArray Photo(int seed) {
@@ -90,7 +78,7 @@ private:
 };
 
 void BM_OpenDataList(benchmark::State& state) {
-    QWidget* window = Window();
+    QWidget* window = BenchDialogWindow();
     TMemDataSet& items = Items();
     std::vector<double> times;
     std::vector<double> loads;
@@ -140,11 +128,5 @@ BENCHMARK(BM_OpenDataList)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }
