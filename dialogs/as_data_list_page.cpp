@@ -7,6 +7,7 @@
 #include "dialogs/as_dialog_images.h"
 #include "dialogs/as_framed_picture.h"
 #include "dialogs/as_list_row_delegate.h"
+#include "dialogs/as_list_share.h"
 #include "dialogs/as_list_view_params.h"
 #include "dialogs/as_record_forms.h"
 #include "dialogs/as_record_lines.h"
@@ -44,6 +45,22 @@ QPixmap AddPicture() {
     return picture;
 }
 
+// Three joined dots, as share buttons commonly look.
+QPixmap SharePicture() {
+    static const QPixmap picture =
+        DrawAsIcon(
+            [](QPainter& painter) {
+                painter.drawEllipse(QRectF(30, 6, 11, 11));
+                painter.drawEllipse(QRectF(7, 18.5, 11, 11));
+                painter.drawEllipse(QRectF(30, 31, 11, 11));
+                painter.drawLine(QPointF(17, 21), QPointF(31, 14));
+                painter.drawLine(QPointF(17, 27), QPointF(31, 34));
+            },
+            Qt::white)
+            .scaled(28, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture;
+}
+
 // The field each row's picture comes from: the named one, else the first whose name says
 // it holds pictures; none without pictures.
 const TField* ImageFieldOf(const TDataSet& dataSet, const TAsListViewDataParam& param) {
@@ -69,6 +86,7 @@ TAsDataListPage::TAsDataListPage(TInternalAsDialogForm& host, TAsListViewDataPar
 
 TAsDataListPage::~TAsDataListPage() {
     FHost.imgAdd->removeEventFilter(this);
+    FHost.imgShare->removeEventFilter(this);
     delete FFilterButton;
 }
 
@@ -133,13 +151,17 @@ void TAsDataListPage::SetUp() {
 
     FHost.imgShare->setVisible(param.AllowShare());
     FHost.imgAdd->setVisible(param.AllowInsert());
-    if (param.AllowInsert()) {
-        FHost.imgAdd->setPixmap(AddPicture());
-        // The title bar's pictures let taps through to the bar; this one takes its own.
-        FHost.imgAdd->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-        FHost.imgAdd->setCursor(Qt::PointingHandCursor);
-        FHost.imgAdd->installEventFilter(this);
-    }
+    // The title bar's pictures let taps through to the bar; these take their own.
+    const auto takeTaps = [this](QLabel* picture, const QPixmap& look) {
+        picture->setPixmap(look);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        picture->setCursor(Qt::PointingHandCursor);
+        picture->installEventFilter(this);
+    };
+    if (param.AllowInsert())
+        takeTaps(FHost.imgAdd, AddPicture());
+    if (param.AllowShare())
+        takeTaps(FHost.imgShare, SharePicture());
 
     const TAsListViewRowAction action = param.LongTapAction();
     TAsListRowLook look = Delegate()->Look();
@@ -360,6 +382,11 @@ bool TAsDataListPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FHost.imgAdd && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         CallShowingErrors([this] { AddRecord(); });
+        return true;
+    }
+    if (watched == FHost.imgShare && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        CallShowingErrors([this] { ShareListViewData(FDataSet, FHost.lblTitle->text()); });
         return true;
     }
     return TAsListPage::eventFilter(watched, event);

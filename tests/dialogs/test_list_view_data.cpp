@@ -3,7 +3,9 @@
 #include "base/exception.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_data_list_page.h"
+#include "dialogs/as_downloads_folder.h"
 #include "dialogs/as_list_row_delegate.h"
+#include "dialogs/as_list_share.h"
 #include "dialogs/as_rectangle.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QTemporaryDir>
 
 namespace {
 QByteArray PngBytes(QRgb color) {
@@ -53,6 +56,7 @@ private Q_SLOTS:
     void EditPostsAndComesBack();
     void AddPictureOpensAddForm_data();
     void AddPictureOpensAddForm();
+    void SharePictureExportsTheList();
     void RowButtonOpensMenu();
     void RightClickStandsForLongTap();
     void MenuBannerIsRecordsPictureInFullFrame();
@@ -370,6 +374,32 @@ void TTestListViewData::AddPictureOpensAddForm() {
     QCOMPARE(FItems->State(), TDataSetState::dsBrowse);
     QCOMPARE(FItems->RecordCount(), records);
     QCOMPARE(list->lvData->count(), records);
+}
+
+void TTestListViewData::SharePictureExportsTheList() {
+    QTemporaryDir downloads;
+    SetAsDownloadsFolder(downloads.path());
+    QStringList opened;
+    SetSharedFileOpener([&opened](const QString& fileName, const QString&) { opened << fileName; });
+    TAsListViewDataParam* param = NewParam();
+    param->SetAllowShare(true);
+    TInternalAsDialogForm* list = Show(param);
+    QVERIFY(!list->imgShare->pixmap().isNull());
+    QTest::mouseClick(list->imgShare, Qt::LeftButton);
+    TInternalAsDialogForm* form = LastHost(TAsDialogType::dtInputQuery);
+    QVERIFY(form);
+    QCOMPARE(form->lblTitle->text(), QStringLiteral("Select fields"));
+    Q_EMIT form->btnOK->Clicked();
+    const QString page = downloads.filePath(QStringLiteral("tmp.html"));
+    QCOMPARE(opened, QStringList{page});
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    // Titled as the list, a row per record.
+    QVERIFY(html.contains(QStringLiteral("<caption>Items</caption>")));
+    QCOMPARE(html.count(QStringLiteral("<tr>")), FItems->RecordCount());
+    SetSharedFileOpener({});
+    SetAsDownloadsFolder(QString());
 }
 
 void TTestListViewData::RowButtonOpensMenu() {
