@@ -75,6 +75,10 @@ bool IsBlobFieldType(TFieldType type) {
            type == TFieldType::ftMemo || type == TFieldType::ftWideMemo;
 }
 
+bool IsByteBlobFieldType(TFieldType type) {
+    return type == TFieldType::ftBlob || type == TFieldType::ftGraphic;
+}
+
 QString FieldTypeName(TFieldType type) {
     switch (type) {
     case TFieldType::ftUnknown:

@@ -46,4 +46,6 @@ bool IsTemporalFieldType(TFieldType type);
 bool IsByteFieldType(TFieldType type);
 // Large objects: blob, graphic, memo and wide memo.
 bool IsBlobFieldType(TFieldType type);
+// The large objects that hold bytes (pictures, files) rather than text: blob and graphic.
+bool IsByteBlobFieldType(TFieldType type);
 QString FieldTypeName(TFieldType type);

@@ -27,7 +27,8 @@ QString CellLine(const TField& field) {
     if (field.HasLookup())
         return QStringLiteral("     <td>") + field.GetLookupText().toHtmlEscaped() +
                QStringLiteral("</td>");
-    if (field.IsBlob())
+    // Pictures and files go in as data addresses; a memo is text and shows as text.
+    if (IsByteBlobFieldType(field.DataType()))
         return QStringLiteral("     <td> <img src=\"data:image/png;base64,") +
                QString::fromLatin1(field.AsBytes().toBase64()) + QStringLiteral("\"></td>");
     return QStringLiteral("     <td>") + field.AsString().toHtmlEscaped() + QStringLiteral("</td>");

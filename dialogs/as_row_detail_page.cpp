@@ -46,15 +46,10 @@ int IconOfKind(TFieldType type) {
     }
 }
 
-// Fields whose bytes are a picture or a file; memo texts are shown as texts.
-bool HoldsBytes(TFieldType type) {
-    return type == TFieldType::ftBlob || type == TFieldType::ftGraphic;
-}
-
 QString ValueText(const TField& field) {
     if (field.HasLookup())
         return field.GetLookupText();
-    if (HoldsBytes(field.DataType()))
+    if (IsByteBlobFieldType(field.DataType()))
         return QStringLiteral("[Image]");
     if (IsFloatFieldType(field.DataType()))
         return field.IsNull() ? QString() : UpToFourDecimalsText(field.AsFloat());
@@ -105,7 +100,7 @@ void TAsRowDetailPage::AddFieldRow(const TField& field) {
     QListWidgetItem* row = AddRow(field.DisplayLabel(), ValueText(field), 0);
     row->setData(AsListRole::FieldName, field.FieldName());
     int icon = IconOfKind(field.DataType());
-    if (HoldsBytes(field.DataType())) {
+    if (IsByteBlobFieldType(field.DataType())) {
         const QByteArray bytes = field.AsBytes();
         if (IsImageStream(bytes) || IsImageFieldName(field.FieldName())) {
             // A picture that cannot be read leaves the row without one.

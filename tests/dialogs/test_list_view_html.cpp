@@ -25,8 +25,8 @@ private Q_SLOTS:
     void TextsAreEscaped_data();
     void TextsAreEscaped();
     void LookupCellShowsLookedUpText();
-    void LargeObjectsAreDataUrls_data();
-    void LargeObjectsAreDataUrls();
+    void LargeObjectCells_data();
+    void LargeObjectCells();
     void DownloadsFolderIsMadeWhenMissing();
     void ShareFormTicksFirstEightFields();
     void ShareWritesTickedFieldsOverEarlierPage();
@@ -209,30 +209,32 @@ void TestListViewHtml::LookupCellShowsLookedUpText() {
     QCOMPARE(RowCells(html, 3), QStringList{"     <td>zz</td>"});
 }
 
-void TestListViewHtml::LargeObjectsAreDataUrls_data() {
+void TestListViewHtml::LargeObjectCells_data() {
     QTest::addColumn<int>("type");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("blob") << int(TFieldType::ftBlob) << PngBytes();
-    QTest::newRow("graphic") << int(TFieldType::ftGraphic) << PngBytes();
-    QTest::newRow("memo") << int(TFieldType::ftMemo) << QByteArray("a memo");
-    QTest::newRow("wide memo") << int(TFieldType::ftWideMemo) << QByteArray("wide");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("cell");
+    const QByteArray png = PngBytes();
+    const QString picture = "     <td> <img src=\"data:image/png;base64," +
+                            QString::fromLatin1(png.toBase64()) + "\"></td>";
+    QTest::newRow("blob") << int(TFieldType::ftBlob) << QVariant(png) << picture;
+    QTest::newRow("graphic") << int(TFieldType::ftGraphic) << QVariant(png) << picture;
+    // A memo is a large object too, but text: a picture of it would show nothing.
+    QTest::newRow("memo") << int(TFieldType::ftMemo) << QVariant(QStringLiteral("a <memo>"))
+                          << QStringLiteral("     <td>a &lt;memo&gt;</td>");
+    QTest::newRow("wide memo") << int(TFieldType::ftWideMemo) << QVariant(QStringLiteral("wide"))
+                               << QStringLiteral("     <td>wide</td>");
 }
 
-void TestListViewHtml::LargeObjectsAreDataUrls() {
+void TestListViewHtml::LargeObjectCells() {
     QFETCH(int, type);
-    QFETCH(QByteArray, bytes);
+    QFETCH(QVariant, value);
+    QFETCH(QString, cell);
     TMemDataSet set;
     set.AddField(QStringLiteral("Data"), TFieldType(type));
     set.AddField(QStringLiteral("Bytes"), TFieldType::ftBytes);
-    const QVariant value =
-        TFieldType(type) == TFieldType::ftBlob || TFieldType(type) == TFieldType::ftGraphic
-            ? QVariant(bytes)
-            : QVariant(QString::fromUtf8(bytes));
     set.LoadRecords({{value, QByteArray("<b>")}});
     // Plain bytes are not a large object: they show as text.
-    const QStringList expected{"     <td> <img src=\"data:image/png;base64," +
-                                   QString::fromLatin1(bytes.toBase64()) + "\"></td>",
-                               "     <td>&lt;b&gt;</td>"};
+    const QStringList expected{cell, "     <td>&lt;b&gt;</td>"};
     QCOMPARE(RowCells(BuildListViewHtml(set, QStringLiteral("Pictures")), 1), expected);
 }
 
