@@ -1,5 +1,6 @@
 // The shared page of a data list, opened in a real browser engine: texts that look like
 // markup show as text, nothing in the data runs, and the picture shows.
+#include "../support/web_engine_test_main.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_downloads_folder.h"
 #include "dialogs/as_list_share.h"
@@ -161,13 +162,7 @@ void TestListViewHtmlBrowser::SharedPageShowsDataAsText() {
 }
 
 int main(int argc, char** argv) {
-    // QtWebEngine's requirements, before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    TestListViewHtmlBrowser test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWebEngineTest<TestListViewHtmlBrowser>(argc, argv);
 }
 
 #include "test_list_view_html_browser.moc"

@@ -1,3 +1,4 @@
+#include "../support/web_engine_test_main.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_rectangle.h"
@@ -72,13 +73,7 @@ void TTestMenuBrowser::BrowserLoadsUrlAboveEntries() {
 }
 
 int main(int argc, char** argv) {
-    // QtWebEngine's requirements, before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    TTestMenuBrowser test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWebEngineTest<TTestMenuBrowser>(argc, argv);
 }
 
 #include "test_menu_browser.moc"

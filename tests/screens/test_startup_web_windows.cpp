@@ -1,5 +1,6 @@
 // The web windows as start-up makes them: once, hidden, without the web engine, reading
 // the engine's and the tiles' addresses from the settings file.
+#include "../support/web_engine_test_main.h"
 #include "search_http_server.h"
 
 #include "app/startup.h"
@@ -138,13 +139,7 @@ void TTestStartupWebWindows::mapOnTheTilesOfTheSettings() {
 }
 
 int main(int argc, char** argv) {
-    // As the program does before its application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    TTestStartupWebWindows test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWebEngineTest<TTestStartupWebWindows>(argc, argv);
 }
 
 #include "test_startup_web_windows.moc"

@@ -1,3 +1,4 @@
+#include "../support/web_engine_test_main.h"
 #include "screens/as_browser_form.h"
 #include "screens/as_map_view_form.h"
 #include "screens/web_view.h"
@@ -301,13 +302,7 @@ void TTestWebWindows::mapClosingCallsOnCloseOnceThenGoes() {
 }
 
 int main(int argc, char** argv) {
-    // QtWebEngine's requirements, before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    TTestWebWindows test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWebEngineTest<TTestWebWindows>(argc, argv);
 }
 
 #include "test_web_windows.moc"
