@@ -134,6 +134,8 @@ void TAsDataListPage::PrepareListViewData(bool RowsOnly) {
     if (!open)
         return;
     LoadRows();
+    // A reload keeps what the search box says.
+    FilterRows(SearchBox()->text());
     if (!RowsOnly && FHost.lvData->count() > 0)
         FillWindowHeight();
 }
@@ -237,7 +239,13 @@ void TAsDataListPage::LoadRows() {
 void TAsDataListPage::RowChanged(int row) {
     if (FLoading || row < 0 || !FDataSet || !FDataSet->Active())
         return;
-    FDataSet->SetRecNo(FHost.lvData->item(row)->data(AsListRole::Tag).toInt());
+    // A record still being edited or added stays where it is; the rows may also be older
+    // than the set (an edit that moved a record out of the filter).
+    const int recordNo = FHost.lvData->item(row)->data(AsListRole::Tag).toInt();
+    if (FDataSet->State() != TDataSetState::dsBrowse || recordNo < 1 ||
+        recordNo > FDataSet->RecordCount())
+        return;
+    CallShowingErrors([&] { FDataSet->SetRecNo(recordNo); });
 }
 
 QString TAsDataListPage::SelectedText() const {
@@ -368,12 +376,15 @@ void TAsDataListPage::FilterClicked() {
     TAsDialog::ShowAdvancedSearch(
         QStringLiteral("Advanced Search"), FDataSet, nullptr,
         [self, showAgain = ShowAgain()](bool accepted, const QString& filter) {
-            if (self && accepted && self->FDataSet && self->FFilterButton) {
-                self->SetFilter(filter);
-                self->FFilterButton->SetText(QStringLiteral("Remove Filter"));
-                self->FFilterButton->setProperty(kActiveFilter, true);
-                self->PrepareListViewData(true);
-            }
+            // The list comes back in every case; a filter the record set refuses is shown
+            // and leaves the set unfiltered.
+            if (self && accepted && self->FDataSet && self->FFilterButton)
+                CallShowingErrors([&] {
+                    self->SetFilter(filter);
+                    self->FFilterButton->SetText(QStringLiteral("Remove Filter"));
+                    self->FFilterButton->setProperty(kActiveFilter, true);
+                    self->PrepareListViewData(true);
+                });
             showAgain(accepted, -1);
         });
 }

@@ -135,6 +135,8 @@ void TInternalAsDialogForm::CreateParts() {
     rectTitle->setGraphicsEffect(TitleShadow);
     lblTitle = new QLabel(rectTitle);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    // Titles carry record texts: shown as they are, never read as markup.
+    lblTitle->setTextFormat(Qt::PlainText);
     lblTitle->setAlignment(Qt::AlignCenter);
     lblTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     imgIcon = NewPicture(rectTitle, QStringLiteral("imgIcon"));

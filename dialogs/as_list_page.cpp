@@ -73,8 +73,10 @@ int TAsListPage::SelectedTag() const {
 
 void TAsListPage::DoListViewTap() {
     const QList<QListWidgetItem*> selected = FHost.lvData->selectedItems();
+    // Reached from clicks and keys: what a row's action raises is shown, never thrown into
+    // the event loop.
     if (!selected.isEmpty())
-        Tap(*selected.first());
+        CallShowingErrors([&] { Tap(*selected.first()); });
 }
 
 void TAsListPage::TapAt(const QPoint& position) {

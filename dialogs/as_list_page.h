@@ -42,6 +42,9 @@ public:
     void Finish(bool accepted) override;
 
 protected:
+    // Hides the rows whose main line does not hold `text` (ignoring case and blanks at its
+    // ends); an empty text shows every row.
+    void FilterRows(const QString& text);
     // Display options the kinds have in common.
     struct TListOptions {
         QRgb TextColor = 0xFF000000;
@@ -82,7 +85,6 @@ protected:
 
 private:
     void ArrangeList(const QSize& size);
-    void FilterRows(const QString& text);
     void TapAt(const QPoint& position);
 
     TAsAcceptIndexProc FOnAccept;

@@ -59,6 +59,8 @@ QFont HeadlineFont(QFont font) {
 TMenuHeadline* NewHeadline(const TAsMenuParams& menu, const QFont& font, QWidget* page) {
     auto* headline = new TMenuHeadline(menu.BannerText, page);
     headline->setObjectName(QStringLiteral("lblBannerText"));
+    // The banner's text may be a record's: shown as it is, never read as markup.
+    headline->setTextFormat(Qt::PlainText);
     headline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     headline->setWordWrap(true);
     headline->setFont(HeadlineFont(font));

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void MessageShowsTrimmedTextUnderInfo();
     void MessageDropsUnicodeBlanksAndControlsAtItsEnds();
     void MessageWaitsForItsDelay();
+    void TitleAndBannerShowMarkupAsText();
     void ErrorTexts_data();
     void ErrorTexts();
     void QuestionReportsTheButton_data();
@@ -360,6 +361,29 @@ void TestDialogHost::LandscapeBoxKeepsItsButtonsInside() {
     auto* ok = Part<TAsButton>("btnOK");
     if (!question)
         QVERIFY(qAbs(ok->geometry().center().x() - bar->width() / 2) <= 1);
+}
+
+// Titles and banners carry record texts; markup in them is text, not formatting (nor a
+// picture fetched from a file).
+void TestDialogHost::TitleAndBannerShowMarkupAsText() {
+    const QString markup = QStringLiteral("<b>Rose</b><img src=\"file:///etc/x.png\">");
+    auto* menu = new TAsMenuParams;
+    menu->AutoDispose = true;
+    menu->ViewStyle = TAsMenuViewStyle::vsBanner;
+    menu->BannerText = markup;
+    menu->Add().Name = QStringLiteral("Print");
+    TAsDialog::ShowMenu(markup, menu, {});
+    QVERIFY(Host());
+    for (const char* name : {"lblTitle", "lblBannerText"}) {
+        auto* label = Part<QLabel>(name);
+        QVERIFY2(label, name);
+        QCOMPARE(label->text(), markup);
+        // Shown as text, the label is as wide as every character of it; read as markup it
+        // would be as wide as "Rose".
+        QVERIFY2(label->sizeHint().width() >=
+                     QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("<b>Rose</b>")),
+                 name);
+    }
 }
 
 void TestDialogHost::MenuEntriesFollowTheWindow() {

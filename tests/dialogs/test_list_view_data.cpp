@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void ClosingAfterFilterLeavesItUnfiltered_data();
     void ClosingAfterFilterLeavesItUnfiltered();
     void FilterButtonSetsAndRemovesFilter();
+    void RefusedFilterBringsTheListBack();
 
 private:
     TInternalAsDialogForm* Show(TAsListViewDataParam* param, TAcceptRecord* accept = nullptr);
@@ -368,8 +370,11 @@ void TTestListViewData::AddPictureOpensAddForm() {
     QCOMPARE(form->btnOK->Text(), QStringLiteral("Add"));
     QCOMPARE(form->btnCancel->Text(), QStringLiteral("Cancel"));
     QCOMPARE(FItems->State(), TDataSetState::dsInsert);
-    // The add form leaves the list in view.
+    // The add form leaves the list in view; choosing a row meanwhile neither posts nor
+    // drops the record being added.
     QVERIFY(list->isVisible());
+    list->lvData->setCurrentRow(2);
+    QCOMPARE(FItems->State(), TDataSetState::dsInsert);
     Q_EMIT(ok ? form->btnOK : form->btnCancel)->Clicked();
     QCOMPARE(FItems->State(), TDataSetState::dsBrowse);
     QCOMPARE(FItems->RecordCount(), records);
@@ -496,6 +501,10 @@ void TTestListViewData::RefreshReloadsWithoutRepeatingEntries() {
     QTest::keyClick(list->lvData, Qt::Key_F5);
     QCOMPARE(list->lvData->count(), 4);
     QCOMPARE(param->Menu().Count(), 2);
+    // What the search box says still holds after a reload.
+    Page(list)->SearchBox()->setText(QStringLiteral("iri"));
+    QTest::keyClick(list->lvData, Qt::Key_F5);
+    QCOMPARE(ShownTexts(list), QStringList{QStringLiteral("Irises")});
 }
 
 void TTestListViewData::ClosingAfterFilterLeavesItUnfiltered_data() {
@@ -556,6 +565,42 @@ void TTestListViewData::FilterButtonSetsAndRemovesFilter() {
     // Not active any more: the next click searches again.
     Q_EMIT filter->Clicked();
     QCOMPARE(Hosts(TAsDialogType::dtAdvancedSearch).size(), 2);
+}
+
+// A whole number too large for a spin box is searched with a text box, where anything may
+// be typed; the record set refuses a word for it.
+void TTestListViewData::RefusedFilterBringsTheListBack() {
+    TMemDataSet stock;
+    stock.AddField(QStringLiteral("Name"), TFieldType::ftString);
+    stock.AddField(QStringLiteral("Qty"), TFieldType::ftLargeint);
+    stock.Open();
+    stock.AppendRecord({QStringLiteral("Roses"), 12});
+    stock.AppendRecord({QStringLiteral("Tulips"), 30});
+    TAsListViewDataParam* param = NewParam();
+    param->SetDataSet(&stock);
+    param->SetSearchType(TAsListViewSearchType::lvsAdvancedSearch);
+    TInternalAsDialogForm* list = Show(param);
+    auto* filter = list->findChild<TAsButton*>(QStringLiteral("btnListViewDataSearch"));
+    QVERIFY(filter);
+    Q_EMIT filter->Clicked();
+    TInternalAsDialogForm* search = LastHost(TAsDialogType::dtAdvancedSearch);
+    QVERIFY(search);
+    auto* fields = search->findChild<QComboBox*>(QStringLiteral("cmbAsSearchFields"));
+    fields->setCurrentIndex(fields->findData(QStringLiteral("Qty")));
+    auto* equals = search->findChild<QComboBox*>(QStringLiteral("cmbAsEquals"));
+    equals->setCurrentIndex(equals->findText(QStringLiteral("=")));
+    Q_EMIT search->findChild<TAsButton*>(QStringLiteral("btnAsAdd"))->Clicked();
+    auto* value = search->findChild<QLineEdit*>(QStringLiteral("edtSearchRowQty"));
+    QVERIFY(value);
+    value->setText(QStringLiteral("many"));
+    Q_EMIT search->btnOK->Clicked();
+    // The list is back, unfiltered and whole, and the refusal is shown.
+    QVERIFY(list->isVisible());
+    QVERIFY(!stock.Filtered());
+    QCOMPARE(list->lvData->count(), 2);
+    QCOMPARE(filter->Text(), QStringLiteral("Filter"));
+    QTRY_VERIFY(LastHost(TAsDialogType::dtMessage));
+    QCOMPARE(LastHost(TAsDialogType::dtMessage)->lblTitle->text(), QStringLiteral("Error"));
 }
 
 QTEST_MAIN(TTestListViewData)
