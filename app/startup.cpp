@@ -8,6 +8,7 @@
 #include "screens/as_barcode_scanner.h"
 #include "screens/as_browser_form.h"
 #include "screens/as_map_view_form.h"
+#include "screens/as_photo_form.h"
 #include "screens/as_picture_search_form.h"
 #include "screens/as_search_form.h"
 #include "screens/as_web_search_form.h"
@@ -55,6 +56,8 @@ void TStartup::CreateWindowsAndModules() {
     TAsBarcodeScanner::InstallInDialogs();
     TAsBarcodeScanner::SoundPlayer =
         std::make_shared<TMediaSoundPlayer>(QStringList{AppSettings().Folders().DocumentsPath()});
+    // The picture parameters' camera tool takes a photo where there is a camera.
+    TAsTakePhoto::InstallInDialogs();
     // The web windows make their web views when first shown, never here. The map and the
     // browser own themselves once shown: closed, they go 500 ms later.
     FBrowserForm = new TAsBrowserForm;

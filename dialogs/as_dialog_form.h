@@ -30,8 +30,8 @@ class TDataSet;
 class TAsMenuParams;
 class TAsRectangle;
 
-// The look a dialog hands to the barcode scanner it opens: its style sheet (empty: none),
-// dark-theme flag, theme colour and dark-theme colour.
+// The look a dialog hands to the camera windows it opens (the barcode scanner, the photo
+// window): its style sheet (empty: none), dark-theme flag, theme colour and dark-theme colour.
 struct TAsBarcodeScanLook {
     QString Style;
     bool DarkTheme = false;
@@ -41,6 +41,10 @@ struct TAsBarcodeScanLook {
 // Opens a barcode scanner that calls the reader once with the text it reads.
 using TAsBarcodeScanProc =
     std::function<void(const TAsBarcodeScanLook&, std::function<void(const QString&)>)>;
+// Opens a camera window that calls back once with the photo it takes; answers false,
+// opening nothing, when the machine has no camera.
+using TAsTakePhotoProc =
+    std::function<bool(const TAsBarcodeScanLook&, std::function<void(const QImage&)>)>;
 
 // The dialog host: shows exactly one dialog of the toolkit and destroys itself after it
 // has finished. Created only by the TAsDialog entry points. It is an overlay over the
@@ -171,6 +175,9 @@ public:
     // the screens layer installs its scanner here; without one the code is typed into a
     // prompt.
     static inline TAsBarcodeScanProc BarcodeScanner;
+    // What the camera tool of a picture parameter opens, installed by the screens layer
+    // like the scanner; without one, or without a camera, the tool opens a picture file.
+    static inline TAsTakePhotoProc PhotoTaker;
 
     // What the pages build the box with; the places and sizes are in
     // as_dialog_form_layout.cpp.

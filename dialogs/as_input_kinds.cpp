@@ -422,9 +422,10 @@ QWidget* CreatePicture(const TAsInputBuild& build, TAsInputParam& param, int ind
     TAsInputPage* page = &build.Page;
     QObject::connect(tool("Clear"), &QToolButton::clicked, page,
                      [page, index] { page->ClearPicture(index); });
-    for (const char* role : {"Load", "Camera"})
-        QObject::connect(tool(role), &QToolButton::clicked, page,
-                         [page, index] { page->OnSelectImageFile(index); });
+    QObject::connect(tool("Load"), &QToolButton::clicked, page,
+                     [page, index] { page->OnSelectImageFile(index); });
+    QObject::connect(tool("Camera"), &QToolButton::clicked, page,
+                     [page, index] { page->OnTakePhoto(index); });
     QObject::connect(tool("Draw"), &QToolButton::clicked, page,
                      [page, index] { page->OnSelectImageDraw(index); });
     if (param.TagOn())

@@ -60,9 +60,12 @@ public:
     // (as_input_page_pickers.cpp). The form stays open throughout.
     void OnColorButtonClick(TAsColorButton* button);
     void OnSelectImageDraw(int index);
-    // The open and camera tools; the desktop has no camera or photo library, so both
-    // open the platform's open-file dialog for pictures.
+    // The open tool, and the camera tool where there is no camera: the platform's
+    // open-file dialog for pictures.
     void OnSelectImageFile(int index);
+    // The camera tool: the installed photo window where the machine has a camera; its
+    // photo goes into the picture of the parameter last tapped.
+    void OnTakePhoto(int index);
     // The file button (as_input_page_files.cpp): the box gives way to the file browser;
     // an existing file chosen there becomes the button's path and caption.
     void OnSelectFileButtonClick(TAsButton* button);

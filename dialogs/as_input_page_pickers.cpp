@@ -11,8 +11,9 @@
 #include <QStandardPaths>
 
 // The buttons of an input form that open another dialog: the colour button and the
-// picture tools. The form is hidden while a picker shows and shown again by its
-// callback, unchanged; the picked value goes into the control, which the form reads
+// picture tools (drawing board, picture file, camera). The form is hidden while a picker
+// shows and shown again by its callback, unchanged (the file dialog and the photo window
+// are modal over it instead); the picked value goes into the control, which the form reads
 // back when it is accepted.
 
 namespace {
@@ -67,6 +68,21 @@ void TAsInputPage::OnSelectImageFile(int index) {
     connect(dialog, &QFileDialog::fileSelected, this,
             [this](const QString& path) { PictureChosen(QImage(path)); });
     dialog->open();
+}
+
+void TAsInputPage::OnTakePhoto(int index) {
+    FLastClickedControlIndex = index;
+    if (TInternalAsDialogForm::PhotoTaker) {
+        const TAsBarcodeScanLook look{FHost.styleSheet(), FHost.DarkTheme(), FHost.Color(),
+                                      FHost.DarkThemeColor()};
+        QPointer<TAsInputPage> self(this);
+        if (TInternalAsDialogForm::PhotoTaker(look, [self](const QImage& photo) {
+                if (self)
+                    self->PictureChosen(photo);
+            }))
+            return;
+    }
+    OnSelectImageFile(index);
 }
 
 void TAsInputPage::PictureChosen(const QImage& picture) {

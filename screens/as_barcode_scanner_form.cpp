@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QMediaDevices>
@@ -117,18 +116,14 @@ struct TAsBarcodeScannerForm::TDecodeLink {
 
 TAsBarcodeScannerForm::TAsBarcodeScannerForm(TFrameSource* source,
                                              std::shared_ptr<TSoundPlayer> sound, QWidget* parent)
-    : QDialog(parent), FSound(std::move(sound)), FLink(std::make_shared<TDecodeLink>()) {
+    : TAsCameraForm(parent), FSound(std::move(sound)), FLink(std::make_shared<TDecodeLink>()) {
     FLink->Form = this;
     DecodeThread(); // started with the first window, not on its first decoding frame
     setObjectName(QStringLiteral("AsBarcodeScannerForm"));
     setWindowTitle(QStringLiteral("BarcodeScanner"));
-    setModal(true);
     resize(800, 600);
     CreateParts();
     ChooseSource(source);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            &TAsBarcodeScannerForm::ApplicationStateChanged);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { FSource->Stop(); });
 }
 
 TAsBarcodeScannerForm::~TAsBarcodeScannerForm() {
@@ -137,11 +132,6 @@ TAsBarcodeScannerForm::~TAsBarcodeScannerForm() {
 }
 
 void TAsBarcodeScannerForm::CreateParts() {
-    QPalette look = palette();
-    look.setColor(QPalette::Window, Qt::black);
-    setPalette(look);
-    setAutoFillBackground(true);
-
     imgCamera = new TScannerPicture(TScannerPicture::fitFill, 1.0, this);
     imgCamera->setObjectName(QStringLiteral("imgCamera"));
     rectBack = new TScannerPicture(TScannerPicture::fitStretch, 0.7, imgCamera);
@@ -156,23 +146,16 @@ void TAsBarcodeScannerForm::CreateParts() {
     red.setColor(QPalette::Window, Qt::red);
     Line1->setPalette(red);
 
-    lblNoCamera = new QLabel(QStringLiteral("No camera found"), imgCamera);
+    lblNoCamera = NewNotice(QStringLiteral("No camera found"), imgCamera);
     lblNoCamera->setObjectName(QStringLiteral("lblNoCamera"));
-    lblNoCamera->setAlignment(Qt::AlignCenter);
-    lblNoCamera->setWordWrap(true);
-    lblNoCamera->setStyleSheet(QStringLiteral("color: white; font-size: 16pt;"));
     lblNoCamera->hide();
 
     rectTop = new TAsRectangle(this);
     rectTop->setObjectName(QStringLiteral("rectTop"));
     rectToolbar = new TAsRectangle(this);
     rectToolbar->setObjectName(QStringLiteral("rectToolbar"));
-    lblTitle = new QLabel(QStringLiteral("Barcode Scanner"), rectToolbar);
+    lblTitle = NewTitle(QStringLiteral("Barcode Scanner"), rectToolbar);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont titleFont = lblTitle->font();
-    titleFont.setPointSize(20);
-    lblTitle->setFont(titleFont);
-    lblTitle->setStyleSheet(QStringLiteral("color: white;"));
     imgFlash = new TAsRectangle(rectToolbar);
     imgFlash->setObjectName(QStringLiteral("imgFlash"));
     imgFlash->setCursor(Qt::PointingHandCursor);
@@ -200,13 +183,6 @@ void TAsBarcodeScannerForm::CreateParts() {
     tmrLine->setObjectName(QStringLiteral("tmrLine"));
     tmrLine->setInterval(200);
     connect(tmrLine, &QTimer::timeout, this, [this] { Line1->setVisible(!Line1->isVisible()); });
-    tmrSelfDestruct = new QTimer(this);
-    tmrSelfDestruct->setObjectName(QStringLiteral("tmrSelfDestruct"));
-    tmrSelfDestruct->setInterval(500);
-    connect(tmrSelfDestruct, &QTimer::timeout, this, [this] {
-        tmrSelfDestruct->stop();
-        deleteLater();
-    });
     SetThemeColor(FThemeColor);
 }
 
@@ -228,9 +204,7 @@ void TAsBarcodeScannerForm::ChooseSource(TFrameSource* source) {
         lblNoCamera->show();
         btnOpenPicture->show();
     }
-    FSource = source;
-    FSource->setParent(this);
-    connect(FSource, &TFrameSource::FrameReady, this, &TAsBarcodeScannerForm::HandleFrame);
+    SetSource(source);
     ShowTorchMode();
 }
 
@@ -240,12 +214,8 @@ void TAsBarcodeScannerForm::SetThemeColor(QRgb value) {
     rectToolbar->SetFillColor(value);
 }
 
-void TAsBarcodeScannerForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (FClosing)
-        return;
+void TAsBarcodeScannerForm::Shown() {
     SetThemeColor(FThemeColor);
-    FSource->Start();
     tmrLine->start();
     ShowTorchMode();
 }
@@ -276,7 +246,7 @@ void TAsBarcodeScannerForm::LayoutParts() {
 }
 
 void TAsBarcodeScannerForm::HandleFrame(const QVideoFrame& frame) {
-    if (FClosing)
+    if (Closing())
         return;
     const QImage picture = VideoFrameImage(frame);
     if (picture.isNull())
@@ -313,7 +283,7 @@ void TAsBarcodeScannerForm::StartDecode(const QImage& picture, bool fromPicture)
 // worker: a decode started between a found text and its delivery could deliver twice.
 void TAsBarcodeScannerForm::DecodeFinished(const TDecodedBarcode& result, bool fromPicture) {
     FScanInProgress = false;
-    if (FClosing)
+    if (Closing())
         return;
     if (result.Found()) {
         Deliver(result.Text);
@@ -334,37 +304,20 @@ void TAsBarcodeScannerForm::Deliver(const QString& text) {
     done(QDialog::Accepted);
 }
 
-void TAsBarcodeScannerForm::done(int result) {
-    QDialog::done(result);
-    if (FClosing)
-        return;
-    FClosing = true;
+void TAsBarcodeScannerForm::Closed() {
     tmrLine->stop();
-    FSource->Stop();
-    tmrSelfDestruct->start();
 }
 
 void TAsBarcodeScannerForm::FlashClicked() {
-    if (!FSource->IsActive())
+    if (!FrameSource()->IsActive())
         return;
-    FSource->SetTorchMode(FSource->TorchMode() == QCamera::TorchOn ? QCamera::TorchOff
-                                                                   : QCamera::TorchOn);
+    FrameSource()->SetTorchMode(FrameSource()->TorchMode() == QCamera::TorchOn ? QCamera::TorchOff
+                                                                               : QCamera::TorchOn);
     ShowTorchMode();
 }
 
 void TAsBarcodeScannerForm::ShowTorchMode() {
-    imgFlash->SetFillBitmap(FlashPicture(FSource->TorchMode()));
-}
-
-void TAsBarcodeScannerForm::ApplicationStateChanged(Qt::ApplicationState state) {
-    if (state != Qt::ApplicationActive) {
-        FSource->Stop();
-        return;
-    }
-    // Back in front with the window still open: the camera runs again, or the window would
-    // stay open on a frozen picture.
-    if (isVisible() && !FClosing && !FSource->IsActive())
-        FSource->Start();
+    imgFlash->SetFillBitmap(FlashPicture(FrameSource()->TorchMode()));
 }
 
 void TAsBarcodeScannerForm::ChoosePictureFile() {
@@ -377,7 +330,7 @@ void TAsBarcodeScannerForm::ChoosePictureFile() {
 }
 
 void TAsBarcodeScannerForm::OpenPicture(const QString& path) {
-    if (FClosing)
+    if (Closing())
         return;
     QImageReader reader(path);
     reader.setAutoTransform(true);

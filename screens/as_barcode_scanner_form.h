@@ -1,8 +1,8 @@
 #pragma once
 
+#include "screens/as_camera_form.h"
 #include "screens/barcode_decoder.h"
 
-#include <QDialog>
 #include <QImage>
 #include <QPointer>
 #include <QVideoFrame>
@@ -25,7 +25,7 @@ class TSoundPlayer;
 // decode at a time. The first text found plays "beep.mp3", goes to OnRead, and the window
 // closes with the OK result; closed by any means it stops the camera and destroys itself
 // 500 ms later. Without a camera it says so and offers to decode a picture file.
-class TAsBarcodeScannerForm : public QDialog {
+class TAsBarcodeScannerForm : public TAsCameraForm {
     Q_OBJECT
 public:
     // `source`: where frames come from (taken over); none: the first camera, or pictures
@@ -42,11 +42,9 @@ public:
     const std::function<void(const QString&)>& OnRead() const { return FOnRead; }
     void SetOnRead(std::function<void(const QString&)> value) { FOnRead = std::move(value); }
 
-    TFrameSource* FrameSource() const { return FSource; }
     int FrameTake() const { return FFrameTake; }
     bool ScanInProgress() const { return FScanInProgress; }
-    // The frame handling; FrameReady of the source is connected to it.
-    void HandleFrame(const QVideoFrame& frame);
+    void HandleFrame(const QVideoFrame& frame) override;
     // Shows the picture in `path` and decodes it at once ("Open picture…").
     void OpenPicture(const QString& path);
 
@@ -69,14 +67,11 @@ public:
     QLabel* lblNoCamera = nullptr;
     QPushButton* btnOpenPicture = nullptr;
     QTimer* tmrLine = nullptr;
-    QTimer* tmrSelfDestruct = nullptr;
     // NOLINTEND(misc-non-private-member-variables-in-classes)
 
-public:
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    void Shown() override;
+    void Closed() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -90,7 +85,6 @@ private:
     void Deliver(const QString& text);
     void FlashClicked();
     void ShowTorchMode();
-    void ApplicationStateChanged(Qt::ApplicationState state);
     void ChoosePictureFile();
 
     std::atomic<bool> FScanInProgress = false;
@@ -100,9 +94,7 @@ private:
     QRgb FDarkThemeColor = 0;
     std::function<void(const QString&)> FOnRead;
 
-    TFrameSource* FSource = nullptr;
     std::shared_ptr<TSoundPlayer> FSound;
     // Shared with the decode workers: cut when the window goes, so a late result is dropped.
     std::shared_ptr<TDecodeLink> FLink;
-    bool FClosing = false;
 };

@@ -16,12 +16,14 @@ target_link_libraries(stikora_scanner_core
 target_compile_definitions(stikora_scanner_core PRIVATE ZX_USE_UTF8)
 set_target_properties(stikora_scanner_core PROPERTIES AUTOMOC ON)
 
-# The scanner window, on the dialog toolkit.
+# The scanner window and the photo window, on the dialog toolkit.
 target_sources(stikora_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/scanner_picture.h ${CMAKE_CURRENT_LIST_DIR}/scanner_picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/as_camera_form.h ${CMAKE_CURRENT_LIST_DIR}/as_camera_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/as_barcode_scanner_form.h
   ${CMAKE_CURRENT_LIST_DIR}/as_barcode_scanner_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/as_barcode_scanner.h ${CMAKE_CURRENT_LIST_DIR}/as_barcode_scanner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/as_photo_form.h ${CMAKE_CURRENT_LIST_DIR}/as_photo_form.cpp
 )
 target_link_libraries(stikora_screens PUBLIC stikora_scanner_core stikora_dialogs Qt6::Widgets)
 set_target_properties(stikora_screens PROPERTIES AUTOMOC ON)
