@@ -10,6 +10,7 @@
 #include "dialogs/as_rectangle.h"
 #include "dialogs/as_search_params.h"
 #include "dialogs/controls/as_button.h"
+#include "dialogs/controls/as_wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -342,6 +343,7 @@ QWidget* TAsAdvancedSearchPage::NewValueControl(const TField& field, TAsSearchVa
     const bool onRow = kind == svBoolean;
     SetInputFont(control, FHost.FormFont(), onRow ? kBlack : FHost.DarkTheme() ? kSilver : 0);
     control->resize(row->width() - 5, kind == svLookup ? kToolButtonSize : kValueHeight);
+    KeepValueUnderPassingWheel(control);
     return control;
 }
 

@@ -9,6 +9,7 @@
 #include "dialogs/controls/as_number_edit.h"
 #include "dialogs/controls/as_picture_view.h"
 #include "dialogs/controls/as_switch.h"
+#include "dialogs/controls/as_wheel_guard.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -122,6 +123,7 @@ QVariant NumberValue(const TAsNumberEdit* box) {
 
 QDateEdit* NewDateEdit(QWidget* owner, const QVariant& value) {
     auto* box = new QDateEdit(owner);
+    KeepValueUnderPassingWheel(box);
     box->setCalendarPopup(true);
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     const QDate date = InputDateValue(value);
@@ -331,6 +333,7 @@ QWidget* CreateComboBox(const TAsInputBuild& build, TAsInputParam& param, int in
                         int&) {
     auto* combo = new QComboBox(build.Parent);
     combo->setFocusPolicy(Qt::NoFocus);
+    KeepValueUnderPassingWheel(combo);
     SetInputFont(combo, build.Font, build.TextColor);
     combo->resize(build.Width, kToolButtonSize);
     FillComboEntries(combo, param);

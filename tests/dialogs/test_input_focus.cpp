@@ -4,11 +4,13 @@
 #include "test_input_fixture.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 using enum TAsInputParamType;
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void ClosingDropsAPendingNotice();
     void OnlyTheFocusedBoxShowsItsSelection();
     void TabCyclesThroughTheFormOnly();
+    void WheelPassingOverAListOrDateLeavesItsValue();
 
 private:
     QWidget* Focused() const { return QApplication::focusWidget(); }
@@ -279,6 +282,37 @@ void TestInputFocus::TabCyclesThroughTheFormOnly() {
     QCOMPARE(F.Control<QLineEdit>(QStringLiteral("ctlTAsNumberEdit1"))->text(),
              QStringLiteral("7"));
     QCOMPARE(ring.at(2)->property("plainText").toString(), QString());
+}
+
+// The wheel scrolls the form: a list or a date the pointer passes over keeps its value, and
+// takes no focus from it; a date the user has put the cursor in turns with the wheel.
+void TestInputFocus::WheelPassingOverAListOrDateLeavesItsValue() {
+    const QDate bestBefore(2027, 1, 15);
+    TAsInputParam& unit = Add(ipComboBox, QStringLiteral("Unit"));
+    unit.Items = {QStringLiteral("Piece"), QStringLiteral("Box"), QStringLiteral("Pallet")};
+    unit.Value = QStringLiteral("Box");
+    Add(ipDateTime, QStringLiteral("Best before")).Value = bestBefore.toString(Qt::ISODate);
+    F.Open();
+    auto* list = F.Control<QComboBox>(QStringLiteral("ctlQComboBox0"));
+    auto* date = F.Control<QDateEdit>(QStringLiteral("ctlQDateEdit1"));
+    QVERIFY(list && date);
+    auto turn = [](QWidget* control) {
+        const QPointF at = QRectF(control->rect()).center();
+        QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &wheel);
+    };
+    for (int i = 0; i < 3; ++i) {
+        turn(list);
+        turn(date);
+    }
+    QCOMPARE(list->currentText(), QStringLiteral("Box"));
+    QCOMPARE(date->date(), bestBefore);
+    QVERIFY(!date->hasFocus());
+    date->setFocus();
+    QTRY_VERIFY(date->hasFocus());
+    turn(date);
+    QVERIFY(date->date() != bestBefore);
 }
 
 QTEST_MAIN(TestInputFocus)
