@@ -2,13 +2,13 @@
 
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
+#include "dialogs/as_pictures_folder.h"
 #include "dialogs/controls/as_color_button.h"
 #include "dialogs/controls/as_picture_view.h"
 
 #include <QFileDialog>
 #include <QImageReader>
 #include <QPointer>
-#include <QStandardPaths>
 
 // The buttons of an input form that open another dialog: the colour button and the
 // picture tools (drawing board, picture file, camera). The form is hidden while a picker
@@ -59,8 +59,7 @@ void TAsInputPage::OnSelectImageDraw(int index) {
 void TAsInputPage::OnSelectImageFile(int index) {
     FLastClickedControlIndex = index;
     auto* dialog = new QFileDialog(
-        &FHost, QStringLiteral("Open picture"),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), PictureFilter());
+        &FHost, QStringLiteral("Open picture"), AsPicturesFolder(), PictureFilter());
     dialog->setObjectName(QStringLiteral("dlgOpenPicture"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);

@@ -6,6 +6,7 @@
 #include "video_frame_image.h"
 
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_pictures_folder.h"
 #include "dialogs/as_rectangle.h"
 #include "platform/sound_player.h"
 
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -321,9 +321,8 @@ void TAsBarcodeScannerForm::ShowTorchMode() {
 }
 
 void TAsBarcodeScannerForm::ChoosePictureFile() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open picture"), folder,
+        this, QStringLiteral("Open picture"), AsPicturesFolder(),
         QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.webp);;All files (*)"));
     if (!path.isEmpty())
         OpenPicture(path);

@@ -8,11 +8,13 @@
 #include "test_input_fixture.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void PictureDrawButtonDrawsIntoThePicture();
     void PictureFileButtonsLoadTheChosenFile_data();
     void PictureFileButtonsLoadTheChosenFile();
+    void PictureFileDialogStartsInAFolder_data();
+    void PictureFileDialogStartsInAFolder();
     void ColorButtonOpensThePicker_data();
     void ColorButtonOpensThePicker();
     void FileButtonReadsTheChosenFile();
@@ -227,6 +231,45 @@ void TestInputButtons::PictureFileButtonsLoadTheChosenFile() {
     QTRY_VERIFY(!shown);
     QCOMPARE(view->Picture().size(), picture ? QSize(6, 5) : QSize(4, 3));
     QVERIFY(F.Control<TAsPictureView>(QStringLiteral("ctlTAsPictureView0"))->Picture().isNull());
+}
+
+void TestInputButtons::PictureFileDialogStartsInAFolder_data() {
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("the pictures folder") << true;
+    QTest::newRow("no pictures folder: home") << false;
+}
+
+// The dialog opens in a folder that exists, with an empty name: a pictures folder that does
+// not exist would be offered as the name of a file to open.
+void TestInputButtons::PictureFileDialogStartsInAFolder() {
+    QFETCH(bool, pictures);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    if (pictures)
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Pictures")));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    F.Params().Add(QStringLiteral("Photo"), ipPicture);
+    F.Open();
+    QTest::mouseClick(F.Control(QStringLiteral("btnPictureLoad0")), Qt::LeftButton);
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = F.Host()->findChild<QFileDialog*>(QStringLiteral("dlgOpenPicture"))));
+    const QString start = pictures ? home.filePath(QStringLiteral("Pictures")) : home.path();
+    QCOMPARE(QFileInfo(dialog->directory().path()).canonicalFilePath(),
+             QFileInfo(start).canonicalFilePath());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    QCOMPARE(name->text(), QString());
+    dialog->reject();
 }
 
 void TestInputButtons::ColorButtonOpensThePicker_data() {
