@@ -258,7 +258,8 @@ bool TAsAdvancedSearchPage::AddRow(const QString& conjunction, const QString& fi
     KeepChildrenRightAnchored(box);
     CaptionRow(row, FRows.empty());
     FRows.push_back(row);
-    pending.release();
+    // The row is in place: its parent owns it from now on.
+    static_cast<void>(pending.release());
     const int bottom = StackRows();
     box->show();
 
