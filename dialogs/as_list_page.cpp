@@ -225,13 +225,8 @@ void TAsPlainListPage::Closing() {
 void TAsPlainListPage::Build() {
     const TAsListViewParams empty;
     const TAsListViewParams& params = FParams ? *FParams : empty;
-    TListOptions options;
-    options.TextColor = params.TextColor;
-    options.DetailColor = params.DetailColor;
-    options.ItemHeight = params.ItemHeight;
-    options.ShowImage = params.ShowImage;
+    TListOptions options = FieldOptions(params);
     options.LargePictures = params.ImageCircular;
-    options.ShowSearch = params.ShowSearch;
     CommonSetUp(options);
     PrepareListView();
     FillWindowHeight();

@@ -56,6 +56,18 @@ protected:
         bool ShowSearch = false;
         bool TwoButtons = true;
     };
+    // The options of a kind whose parameters name them as public fields (the plain list,
+    // the object list, a record's details); the picture size and the buttons are the
+    // kind's own.
+    template <class TParams> static TListOptions FieldOptions(const TParams& params) {
+        TListOptions options;
+        options.TextColor = params.TextColor;
+        options.DetailColor = params.DetailColor;
+        options.ItemHeight = params.ItemHeight;
+        options.ShowImage = params.ShowImage;
+        options.ShowSearch = params.ShowSearch;
+        return options;
+    }
     // Shows the list page alone, empty, with the options' look.
     void CommonSetUp(const TListOptions& options);
     // The box takes the window's height less 100 and is centred.

@@ -48,13 +48,8 @@ void TAsObjectListPage::Closing() {
 void TAsObjectListPage::Build() {
     const TAsListViewObjectParam defaults;
     const TAsListViewObjectParam& param = FParam ? *FParam : defaults;
-    TListOptions options;
-    options.TextColor = param.TextColor;
-    options.DetailColor = param.DetailColor;
-    options.ItemHeight = param.ItemHeight;
-    options.ShowImage = param.ShowImage;
-    options.ShowSearch = param.ShowSearch;
-    CommonSetUp(options);
+    // The object list's pictures are always the small ones.
+    CommonSetUp(FieldOptions(param));
     PrepareListViewObject();
     FillWindowHeight();
 }

@@ -72,13 +72,8 @@ void TAsRowDetailPage::PrepareListViewRowDetail(bool RowsOnly) {
     SetTitleIcon(param.Icon);
     FHost.lvData->clear();
     if (!RowsOnly) {
-        TListOptions options;
-        options.TextColor = param.TextColor;
-        options.DetailColor = param.DetailColor;
-        options.ItemHeight = param.ItemHeight;
-        options.ShowImage = param.ShowImage;
+        TListOptions options = FieldOptions(param);
         options.LargePictures = param.ImageCircular;
-        options.ShowSearch = param.ShowSearch;
         options.TwoButtons = false;
         CommonSetUp(options);
         TAsListRowLook look = Delegate()->Look();
