@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 // The window the dialogs of a benchmark cover: 400 x 800, a phone held upright, made once,
 // with the toolkit's font size and theme colour set as the application sets them.
 inline QWidget* BenchDialogWindow() {
@@ -20,6 +23,14 @@ inline QWidget* BenchDialogWindow() {
         return w;
     }();
     return window;
+}
+
+// The median and the longest of a run's times in milliseconds, as the counters median_ms and
+// max_ms (0 for a run without times).
+inline void ReportMedianAndMax(benchmark::State& state, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["max_ms"] = times.empty() ? 0 : times.back();
 }
 
 // The main of a benchmark of widgets: on the offscreen platform unless one is chosen.

@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -68,9 +67,7 @@ void OpenCloseLoop(benchmark::State& state, const std::function<void()>& open) {
         }
     }
     qApp->removeEventFilter(&watch);
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
-    state.counters["max_ms"] = times.empty() ? 0 : times.back();
+    ReportMedianAndMax(state, std::move(times));
 }
 
 void BM_Message(benchmark::State& state) {

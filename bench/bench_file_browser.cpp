@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -75,9 +74,7 @@ void BM_OpenFileBrowser(benchmark::State& state) {
         host->CloseDialog(mrCancel);
         delete host;
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
-    state.counters["max_ms"] = times.empty() ? 0 : times.back();
+    ReportMedianAndMax(state, std::move(times));
 }
 } // namespace
 

@@ -110,10 +110,8 @@ void BM_OpenDataList(benchmark::State& state) {
         host->CloseDialog(mrCancel);
         delete host;
     }
-    std::sort(times.begin(), times.end());
+    ReportMedianAndMax(state, std::move(times));
     std::sort(loads.begin(), loads.end());
-    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
-    state.counters["max_ms"] = times.empty() ? 0 : times.back();
     state.counters["load_median_ms"] = loads.empty() ? 0 : loads[loads.size() / 2];
 }
 } // namespace
