@@ -1,6 +1,6 @@
 // The back-office server class in-process, spoken to over raw sockets on 127.0.0.1: which
-// request lines it answers, when it closes a quiet connection, and how many connections it
-// serves at once.
+// request lines it answers, when it closes a quiet or slow connection, how many connections
+// it serves at once, and how much it keeps for a client that does not read.
 
 #include "backoffice_server.h"
 
@@ -9,7 +9,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,16 +29,21 @@ bool WaitFor(QTcpSocket& socket, QDeadlineTimer& deadline, TReady ready) {
     return true;
 }
 
-// The status of the next answer on the socket, read with its body; 0 when none comes.
-int NextStatus(QTcpSocket& socket) {
+struct TAnswer {
+    int Status = 0; // 0: no answer came
+    QByteArray Body;
+};
+
+// The next answer on the socket, read with its body.
+TAnswer NextAnswer(QTcpSocket& socket) {
     QDeadlineTimer deadline(10000);
     if (!WaitFor(socket, deadline, [&] { return socket.canReadLine(); }))
-        return 0;
+        return {};
     const QList<QByteArray> statusLine = socket.readLine().split(' ');
     qint64 length = 0;
     for (;;) {
         if (!WaitFor(socket, deadline, [&] { return socket.canReadLine(); }))
-            return 0;
+            return {};
         const QByteArray header = socket.readLine().trimmed();
         if (header.isEmpty())
             break;
@@ -44,9 +51,17 @@ int NextStatus(QTcpSocket& socket) {
             length = header.mid(15).trimmed().toLongLong();
     }
     if (!WaitFor(socket, deadline, [&] { return socket.bytesAvailable() >= length; }))
-        return 0;
-    socket.read(length);
-    return statusLine.size() > 1 ? statusLine[1].toInt() : 0;
+        return {};
+    return {statusLine.size() > 1 ? statusLine[1].toInt() : 0, socket.read(length)};
+}
+
+int NextStatus(QTcpSocket& socket) {
+    return NextAnswer(socket).Status;
+}
+
+QByteArray Search(const QByteArray& value) {
+    return "GET /GetData?ProcName=GetItems&ParamValue=" + value +
+           "&ParamName=Search HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
 } // namespace
@@ -61,10 +76,15 @@ private Q_SLOTS:
     void closesQuietConnections_data();
     void closesQuietConnections();
     void waitsForRoomAtTheConnectionCap();
+    void cutsRequestsThatTrickleIn_data();
+    void cutsRequestsThatTrickleIn();
+    void givesEachRequestItsOwnTime();
+    void waitsForAClientThatDoesNotRead();
 
 private:
     void Start(const TBackOfficeServer::TOptions& options = {});
     void ConnectTo(QTcpSocket& socket);
+    qint64 UnsentAnswerBytes() const;
 
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<TBackOfficeServer> FServer;
@@ -92,6 +112,13 @@ void TestBackOfficeConnections::ConnectTo(QTcpSocket& socket) {
     socket.connectToHost(QHostAddress::LocalHost, FPort);
     QSignalSpy connected(&socket, &QTcpSocket::connected);
     QVERIFY(socket.state() == QAbstractSocket::ConnectedState || connected.wait(10000));
+}
+
+qint64 TestBackOfficeConnections::UnsentAnswerBytes() const {
+    qint64 bytes = 0;
+    for (const QTcpSocket* connection : FServer->findChildren<QTcpSocket*>())
+        bytes += connection->bytesToWrite();
+    return bytes;
 }
 
 void TestBackOfficeConnections::answersWellFormedRequestLinesOnly_data() {
@@ -193,6 +220,132 @@ void TestBackOfficeConnections::waitsForRoomAtTheConnectionCap() {
     ConnectTo(later);
     later.write(Request);
     QCOMPARE(NextStatus(later), 200);
+}
+
+void TestBackOfficeConnections::cutsRequestsThatTrickleIn_data() {
+    QTest::addColumn<QByteArray>("start"); // sent at once
+    QTest::addColumn<QByteArray>("drip");  // then sent byte by byte, quicker than the idle time
+    QTest::newRow("address") << QByteArray("GET /GetTemplates?a=") << QByteArray("a");
+    QTest::newRow("header") << QByteArray("GET /GetTemplates HTTP/1.1\r\nX-Slow: ")
+                            << QByteArray("a");
+    QTest::newRow("body") << QByteArray("POST /PutTemplates?templates=%5B%5D HTTP/1.1\r\n"
+                                        "Content-Length: 100000\r\n\r\n")
+                          << QByteArray(" ");
+    QTest::newRow("blank lines") << QByteArray() << QByteArray("\n");
+}
+
+void TestBackOfficeConnections::cutsRequestsThatTrickleIn() {
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, drip);
+    TBackOfficeServer::TOptions options;
+    options.MaxConnections = 3;
+    options.IdleMs = 2000;
+    options.RequestMs = 500;
+    Start(options);
+
+    // Every connection the server may take is held by a client that never finishes.
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < options.MaxConnections; ++i) {
+        slow.push_back(std::make_unique<QTcpSocket>());
+        ConnectTo(*slow.back());
+        slow.back()->write(start);
+    }
+    QTimer dripping;
+    connect(&dripping, &QTimer::timeout, this, [&] {
+        for (const std::unique_ptr<QTcpSocket>& socket : slow) {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0)
+                socket->write(drip);
+        }
+    });
+    dripping.start(100);
+
+    // A client waiting behind them is served once their time is up.
+    QTcpSocket waiting;
+    ConnectTo(waiting);
+    waiting.write(Request);
+    QCOMPARE(NextStatus(waiting), 200);
+    for (const std::unique_ptr<QTcpSocket>& socket : slow) {
+        QCOMPARE(NextStatus(*socket), 408);
+        QTRY_COMPARE(socket->state(), QAbstractSocket::UnconnectedState);
+    }
+}
+
+void TestBackOfficeConnections::givesEachRequestItsOwnTime() {
+    TBackOfficeServer::TOptions options;
+    options.IdleMs = 0;
+    options.RequestMs = 1000;
+    Start(options);
+    QTcpSocket kept;
+    ConnectTo(kept);
+
+    // Requests in two halves 100 ms apart, one after the other for longer than the deadline.
+    const qsizetype half = Request.size() / 2;
+    QList<QByteArray> pieces;
+    for (int i = 0; i < 10; ++i)
+        pieces << Request.first(half) << Request.sliced(half);
+    QTimer sending;
+    connect(&sending, &QTimer::timeout, this, [&] {
+        if (!pieces.isEmpty())
+            kept.write(pieces.takeFirst());
+    });
+    sending.start(100);
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(NextStatus(kept), 200);
+    QCOMPARE(kept.state(), QAbstractSocket::ConnectedState);
+}
+
+void TestBackOfficeConnections::waitsForAClientThatDoesNotRead() {
+    TBackOfficeServer::TOptions options;
+    options.MaxUnsentBytes = 64 * 1024;
+    Start(options);
+    // Searches with answers of some 30 KB each, told apart by their content.
+    const QList<QByteArray> values{"a", "e", "o", "1", "2", "3"};
+    QList<QByteArray> bodies;
+    qint64 largest = 0;
+    {
+        QTcpSocket reader;
+        ConnectTo(reader);
+        for (const QByteArray& value : values) {
+            reader.write(Search(value));
+            const TAnswer answer = NextAnswer(reader);
+            QCOMPARE(answer.Status, 200);
+            bodies << answer.Body;
+            largest = qMax<qint64>(largest, answer.Body.size());
+        }
+    }
+
+    // A client with a small receive buffer, so that the kernel holds little of what the server
+    // sends it, that sends many requests at once and takes nothing for now.
+    QTcpSocket client;
+    QVERIFY(client.bind(QHostAddress::LocalHost, 0));
+    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
+    client.setReadBufferSize(1024);
+    ConnectTo(client);
+    const int count = 60;
+    QByteArray requests;
+    for (int i = 0; i < count; ++i)
+        requests += Search(values[i % values.size()]);
+    client.write(requests);
+
+    qint64 most = 0;
+    const auto unsent = [&] {
+        most = qMax(most, UnsentAnswerBytes());
+        return UnsentAnswerBytes();
+    };
+    connect(&client, &QTcpSocket::readyRead, this, unsent);
+    // The server answers until the answers it keeps reach the cap, then waits.
+    QTRY_VERIFY_WITH_TIMEOUT(unsent() > options.MaxUnsentBytes, 20000);
+
+    // Once the client reads, every answer comes, in order; the server kept at most the cap and
+    // the few answers under way when it was reached.
+    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 1024 * 1024);
+    client.setReadBufferSize(0);
+    for (int i = 0; i < count; ++i) {
+        const TAnswer answer = NextAnswer(client);
+        QCOMPARE(answer.Status, 200);
+        QVERIFY2(answer.Body == bodies[i % bodies.size()], qPrintable(QString::number(i)));
+    }
+    QVERIFY2(most <= options.MaxUnsentBytes + 3 * largest, qPrintable(QString::number(most)));
 }
 
 QTEST_GUILESS_MAIN(TestBackOfficeConnections)

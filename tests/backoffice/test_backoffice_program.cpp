@@ -207,6 +207,8 @@ void TestBackOfficeProgram::refusesBadUse_data() {
         << QStringList{"--db", "{dir}/other.db"} << "not a back-office database";
     QTest::newRow("bad idle time")
         << QStringList{"--idle-ms", "-1"} << "Not a time in milliseconds";
+    QTest::newRow("bad request time")
+        << QStringList{"--request-ms", "soon"} << "Not a time in milliseconds";
     QTest::newRow("no connections")
         << QStringList{"--max-connections", "0"} << "Not a number of connections";
     QTest::newRow("unknown option") << QStringList{"--colour"} << "Unknown option";
@@ -257,8 +259,8 @@ void TestBackOfficeProgram::showsHelp() {
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitCode(), 0);
     const QString help = QString::fromUtf8(program.readAllStandardOutput());
-    for (const char* option :
-         {"--port", "--db", "--user", "--password", "--idle-ms", "--max-connections"})
+    for (const char* option : {"--port", "--db", "--user", "--password", "--idle-ms",
+                               "--request-ms", "--max-connections"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 

@@ -39,9 +39,10 @@ TBackOfficeServer::~TBackOfficeServer() = default;
 quint16 TBackOfficeServer::Listen(quint16 port) {
     if (FTcpServer)
         throw TBackOfficeException(QStringLiteral("The back-office is already listening"));
-    auto* server =
-        new TGuardedTcpServer({FOptions.MaxHeadBytes, FOptions.MaxBodyBytes, FOptions.IdleMs},
-                              FOptions.MaxConnections, this);
+    const TConnectionGuard::TLimits limits{FOptions.MaxHeadBytes, FOptions.MaxBodyBytes,
+                                           FOptions.IdleMs, FOptions.RequestMs,
+                                           FOptions.MaxUnsentBytes};
+    auto* server = new TGuardedTcpServer(limits, FOptions.MaxConnections, this);
     // Loopback only: the demo service has no business on other interfaces.
     if (!server->listen(QHostAddress::LocalHost, port)) {
         const QString error = server->errorString();

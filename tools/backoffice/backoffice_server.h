@@ -14,7 +14,9 @@ class TGuardedTcpServer;
 // The reference back-office on HTTP: GetData (item search through the GetItems procedure),
 // GetTemplates and PutTemplates, over the database of TBackOfficeStore. It listens on
 // 127.0.0.1 only, caps the size of every request and the number of connections, closes
-// quiet ones, and asks for HTTP Basic credentials when a user and password are given.
+// quiet ones and those whose request takes too long to arrive, reads no further requests
+// from a client while too many of its answers wait unread, and asks for HTTP Basic
+// credentials when a user and password are given.
 //
 //     TBackOfficeServer server(folder.filePath("backoffice.db"));
 //     const quint16 port = server.Listen(0);   // then http://127.0.0.1:<port>/GetTemplates
@@ -31,6 +33,12 @@ public:
         int MaxItems = 500; // records in one GetData answer
         // A connection that neither sends nor takes bytes for this long is closed; 0 never.
         int IdleMs = 30000;
+        // A request must arrive whole (headers and body) this long after its first byte,
+        // or it is answered 408 and its connection closed; 0 never.
+        int RequestMs = 5000;
+        // Answer bytes a connection may leave unread: above this its further requests wait
+        // (unread, in the kernel) until the client takes its answers; 0 no cap.
+        qint64 MaxUnsentBytes = qint64(1024) * 1024;
         // Connections served at once; further clients wait until one closes.
         int MaxConnections = 100;
     };

@@ -1,6 +1,6 @@
 #include "connection_guard.h"
 
-#include <QTcpSocket>
+#include "connection_socket.h"
 
 #include <algorithm>
 
@@ -8,6 +8,10 @@ namespace {
 
 // How long a refused client may go on sending before the connection is cut.
 constexpr int RefusedGraceMs = 10000;
+
+// How far the socket reads ahead of the request under way: a client that sends faster than
+// it is answered then waits in the kernel, not in the server's memory.
+constexpr qint64 ReadAheadBytes = 64 * 1024;
 
 bool IsLeadingSpace(char c) {
     return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\v';
@@ -36,14 +40,16 @@ bool IsRequestLine(QByteArrayView line) {
 
 } // namespace
 
-TConnectionGuard::TConnectionGuard(QTcpSocket* socket, TLimits limits)
+TConnectionGuard::TConnectionGuard(TConnectionSocket* socket, TLimits limits)
     : QObject(socket), FSocket(socket), FLimits(limits) {
     FCloseTimer.setSingleShot(true);
     connect(&FCloseTimer, &QTimer::timeout, FSocket, &QTcpSocket::abort);
+    FRequestTimer.setSingleShot(true);
+    connect(&FRequestTimer, &QTimer::timeout, this, &TConnectionGuard::TooSlow);
     connect(FSocket, &QTcpSocket::readyRead, this, &TConnectionGuard::BeforeServerReads);
-    // An answer the client is still taking in keeps the connection busy too.
-    connect(FSocket, &QTcpSocket::bytesWritten, this, &TConnectionGuard::StillBusy);
+    connect(FSocket, &QTcpSocket::bytesWritten, this, &TConnectionGuard::AnswerTaken);
     StillBusy();
+    PaceReading();
 }
 
 void TConnectionGuard::WatchAfterServer() {
@@ -57,28 +63,75 @@ void TConnectionGuard::StillBusy() {
 
 void TConnectionGuard::BeforeServerReads() {
     if (FState == TState::Refused) {
-        FSocket->readAll();
+        DropUnread();
         return;
     }
     StillBusy();
-    const qint64 available = FSocket->bytesAvailable();
+    const qint64 available = FSocket->BufferedBytes();
     const qint64 fresh = qMax<qint64>(0, available - FLeftUnread);
     FLeftUnread = available;
-    if (fresh == 0)
-        return;
-    if (FState == TState::Body && fresh <= FBodyLeft) {
+    if (fresh > 0 && FState == TState::Body && fresh <= FBodyLeft) {
         // Only counted: the body's content is no business of the guard.
+        Arrived(fresh);
         FBodyLeft -= fresh;
         if (FBodyLeft == 0)
-            FState = TState::Head;
-        return;
+            RequestDone();
+    } else if (fresh > 0) {
+        const QByteArray buffered = FSocket->peek(available);
+        Feed(QByteArrayView(buffered).last(fresh));
     }
-    const QByteArray buffered = FSocket->peek(available);
-    Feed(QByteArrayView(buffered).last(fresh));
+    PaceReading();
 }
 
 void TConnectionGuard::AfterServerReads() {
-    FLeftUnread = FSocket->bytesAvailable();
+    FLeftUnread = FSocket->BufferedBytes();
+    // The server may have just added an answer.
+    PaceReading();
+}
+
+void TConnectionGuard::AnswerTaken() {
+    // An answer the client is still taking in keeps the connection busy too.
+    StillBusy();
+    PaceReading();
+}
+
+void TConnectionGuard::PaceReading() {
+    if (FState == TState::Refused)
+        return;
+    const bool wasHeld = FHeld;
+    FHeld = FSocket->IsBacklogged();
+    if (FHeld && !wasHeld && FRequestTimer.isActive()) {
+        FRequestMsLeft = qMax(1, FRequestTimer.remainingTime());
+        FRequestTimer.stop();
+    } else if (!FHeld && wasHeld && FRequestMsLeft >= 0) {
+        FRequestTimer.start(FRequestMsLeft);
+        FRequestMsLeft = -1;
+    }
+    // A full buffer reads nothing more from the kernel; an empty one lets a single byte in,
+    // which completes no request.
+    FSocket->setReadBufferSize(FHeld ? qMax<qint64>(1, FSocket->BufferedBytes())
+                                     : FRequestBytes + ReadAheadBytes);
+    if (wasHeld && !FHeld && FSocket->BufferedBytes() > 0) {
+        // The HTTP server was told there was nothing to read; it comes back on readyRead.
+        QMetaObject::invokeMethod(FSocket, &QTcpSocket::readyRead, Qt::QueuedConnection);
+    }
+}
+
+void TConnectionGuard::Arrived(qint64 bytes) {
+    if (FRequestBytes == 0 && FLimits.RequestMs > 0) {
+        if (FHeld)
+            FRequestMsLeft = FLimits.RequestMs;
+        else
+            FRequestTimer.start(FLimits.RequestMs);
+    }
+    FRequestBytes += bytes;
+}
+
+void TConnectionGuard::RequestDone() {
+    FState = TState::Head;
+    FRequestBytes = 0;
+    FRequestTimer.stop();
+    FRequestMsLeft = -1;
 }
 
 void TConnectionGuard::Feed(QByteArrayView bytes) {
@@ -86,13 +139,16 @@ void TConnectionGuard::Feed(QByteArrayView bytes) {
     while (i < bytes.size() && FState != TState::Refused) {
         if (FState == TState::Body) {
             const qint64 take = qMin<qint64>(FBodyLeft, bytes.size() - i);
+            Arrived(take);
             FBodyLeft -= take;
             i += take;
             if (FBodyLeft == 0)
-                FState = TState::Head;
+                RequestDone();
             continue;
         }
         const char c = bytes[i++];
+        // Blank bytes start a request's clock too, or a client could send them for ever.
+        Arrived(1);
         // The HTTP server skips blank bytes left over between requests; so does the count.
         if (FHead.isEmpty() && IsLeadingSpace(c))
             continue;
@@ -143,6 +199,8 @@ void TConnectionGuard::EndOfHead() {
     } else if (hasLength && length > 0) {
         FState = TState::Body;
         FBodyLeft = qint64(length);
+    } else {
+        RequestDone();
     }
 }
 
@@ -150,12 +208,28 @@ void TConnectionGuard::Refuse(int status, const QByteArray& reason, const QByteA
     FState = TState::Refused;
     FHead.clear();
     FHead.squeeze();
+    FRequestTimer.stop();
     FSocket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
                    "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
                    QByteArray::number(message.size()) + "\r\nConnection: close\r\n\r\n" + message);
     // Nothing more reaches the HTTP server; the client may finish sending and read the
     // answer before it closes.
-    FSocket->readAll();
+    FSocket->setReadBufferSize(0);
+    DropUnread();
     FLeftUnread = 0;
     FCloseTimer.start(RefusedGraceMs);
+}
+
+void TConnectionGuard::DropUnread() {
+    // What the HTTP server reads of an unfinished request stays in the buffer for its
+    // transaction; that request will never be answered, so the buffer may let go of it.
+    if (FSocket->isTransactionStarted())
+        FSocket->commitTransaction();
+    FSocket->readAll();
+}
+
+void TConnectionGuard::TooSlow() {
+    Refuse(408, "Request Timeout", "The request did not arrive in time.");
+    // A client that trickles its request must not keep the connection from the next one.
+    FSocket->disconnectFromHost();
 }

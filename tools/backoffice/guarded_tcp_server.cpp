@@ -1,6 +1,6 @@
 #include "guarded_tcp_server.h"
 
-#include <QTcpSocket>
+#include "connection_socket.h"
 
 #include <algorithm>
 #include <sys/resource.h>
@@ -42,7 +42,7 @@ QTcpSocket* TGuardedTcpServer::nextPendingConnection() {
 }
 
 void TGuardedTcpServer::incomingConnection(qintptr socketDescriptor) {
-    auto* socket = new QTcpSocket(this);
+    auto* socket = new TConnectionSocket(FLimits.MaxUnsentBytes, this);
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         return;

@@ -6,11 +6,12 @@
 #include <QPointer>
 #include <QTcpServer>
 
-// A TCP server whose every connection carries a TConnectionGuard, and that takes on at most
-// MaxConnections at once, fewer when the process may not open that many files: at the cap
-// it stops accepting (new clients wait in the listen backlog) until a connection closes.
-// Running out of file descriptors is what must not happen: QTcpServer then tries to accept
-// again and again at full speed, and the database can no longer open its journal.
+// A TCP server whose every connection is a TConnectionSocket carrying a TConnectionGuard,
+// and that takes on at most MaxConnections at once, fewer when the process may not open that
+// many files: at the cap it stops accepting (new clients wait in the listen backlog) until a
+// connection closes. Running out of file descriptors is what must not happen: QTcpServer
+// then tries to accept again and again at full speed, and the database can no longer open
+// its journal.
 class TGuardedTcpServer : public QTcpServer {
     Q_OBJECT
 public:

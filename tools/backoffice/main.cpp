@@ -41,13 +41,21 @@ int main(int argc, char* argv[]) {
                        "closes it (default %1).")
             .arg(defaults.IdleMs),
         QStringLiteral("MS"), QString::number(defaults.IdleMs));
+    const QCommandLineOption request(
+        QStringLiteral("request-ms"),
+        QStringLiteral("Time a request may take to arrive whole, headers and body, from its "
+                       "first byte, 0 or more; a later one is answered 408 and its connection "
+                       "closed; 0 waits for ever (default %1).")
+            .arg(defaults.RequestMs),
+        QStringLiteral("MS"), QString::number(defaults.RequestMs));
     const QCommandLineOption maxConnections(
         QStringLiteral("max-connections"),
         QStringLiteral("Connections served at once, 1 or more; further clients wait until one "
                        "closes (default %1).")
             .arg(defaults.MaxConnections),
         QStringLiteral("N"), QString::number(defaults.MaxConnections));
-    for (const QCommandLineOption& option : {port, db, user, password, idle, maxConnections})
+    for (const QCommandLineOption& option :
+         {port, db, user, password, idle, request, maxConnections})
         commandLine.AddOption(option);
     if (const std::optional<int> end = commandLine.Parse(QCoreApplication::arguments()))
         return *end;
@@ -57,6 +65,7 @@ int main(int argc, char* argv[]) {
         const quint16 portNumber = PortNumber(parser.value(port));
         TBackOfficeServer::TOptions options;
         options.IdleMs = Milliseconds(parser.value(idle));
+        options.RequestMs = Milliseconds(parser.value(request));
         if (const std::optional<qint64> most =
                 WholeNumberIn(parser.value(maxConnections), 1, std::numeric_limits<int>::max()))
             options.MaxConnections = int(*most);
