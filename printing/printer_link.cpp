@@ -261,6 +261,8 @@ void TPrinterLink::Connect(TPrinterSocket& socket) {
 
 void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copies,
                          const TPrinterStreamOptions& options) {
+    // Refused before connecting: a blank label or an empty job must not look printed.
+    CheckPrintable(bitmap, options);
     TSocketGuard guard(socket);
     Connect(socket);
     // Asked before anything is sent: a print into an empty printer must not look printed.
@@ -316,6 +318,7 @@ TPrinterConnection::~TPrinterConnection() {
 
 void TPrinterConnection::Print(const QImage& bitmap, int copies,
                                const TPrinterStreamOptions& options) {
+    CheckPrintable(bitmap, options);
     if (options.Profile.AnswersStatus && !FStatusAsked) {
         FLink.CheckReady(*FSocket, options.Language);
         FStatusAsked = true;

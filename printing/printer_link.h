@@ -43,7 +43,8 @@ public:
     TPrinterConnection(const TPrinterConnection&) = delete;
     TPrinterConnection& operator=(const TPrinterConnection&) = delete;
 
-    // Throws as TPrinterLink::PrintBitmap does; the connection may then be unusable.
+    // Throws as TPrinterLink::PrintBitmap does; the connection may then be unusable. What
+    // CheckPrintable refuses is refused before anything is sent and leaves it usable.
     void Print(const QImage& bitmap, int copies, const TPrinterStreamOptions& options);
     void Send(const QByteArray& data);
 
@@ -78,7 +79,9 @@ public:
     // Their names.
     QStringList PrinterNames();
 
-    // A language outside the three sends nothing (the drain still waits once per copy).
+    // Every print is first checked by CheckPrintable: a language outside the three, an
+    // empty bitmap or a print width that leaves nothing to print throws before the printer
+    // is connected.
     void PrintBitmap(int printerIndex, const QImage& bitmap, int copies, TPrinterLanguage language,
                      quint8 direction, bool doubleLabel, qint32 printWidth);
     // The same with a printer profile and its compact switch. When the profile says the

@@ -3,6 +3,8 @@
 #include "printer_languages.h"
 #include "raster.h"
 
+#include "base/exception.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -195,7 +197,61 @@ QByteArray EscPos(const QImage& bitmap, const TPrinterStreamOptions& options) {
     return out;
 }
 
+bool KnownLanguage(TPrinterLanguage language) {
+    switch (language) {
+    case TPrinterLanguage::plEscPos:
+    case TPrinterLanguage::plTspl:
+    case TPrinterLanguage::plCpcl:
+        return true;
+    }
+    return false;
+}
+
+// ESC/POS sends every column of the enlarged bitmap; TSPL and CPCL only whole bytes of 8.
+qint64 DotsPerByte(TPrinterLanguage language) {
+    return language == TPrinterLanguage::plEscPos ? 1 : 8;
+}
+
 } // namespace
+
+void CheckPrintable(const QImage& bitmap, const TPrinterStreamOptions& options) {
+    if (!KnownLanguage(options.Language))
+        throw TException(QStringLiteral("Unknown printer language %1: the command type must be 0 "
+                                        "(ESC/POS), 1 (TSPL) or 2 (CPCL)")
+                             .arg(int(options.Language)));
+    if (bitmap.width() <= 0 || bitmap.height() <= 0)
+        throw TException(
+            QStringLiteral("The label picture is empty (%1 x %2 pixels): there is nothing to print")
+                .arg(std::max(0, bitmap.width()))
+                .arg(std::max(0, bitmap.height())));
+    if (bitmap.width() > MaxPrintWidthDots)
+        throw TException(
+            QStringLiteral("A label %1 pixels wide is wider than a printer takes (%2 dots)")
+                .arg(bitmap.width())
+                .arg(MaxPrintWidthDots));
+    // A profile first shrinks a wider bitmap to its print width: one dot per pixel.
+    const bool shrunk = !options.Profile.IsDesigned() && options.PrintWidth > 0 &&
+                        bitmap.width() > options.PrintWidth;
+    const qint64 width = shrunk ? options.PrintWidth : bitmap.width();
+    const qint64 scale = std::max<qint64>(0, options.PrintWidth) / width;
+    const qint64 perByte = DotsPerByte(options.Language);
+    if (width * scale / perByte == 0) {
+        // The least print width that prints: a whole multiple of the bitmap's width that
+        // fills one byte.
+        const qint64 least = width * ((perByte + width - 1) / width);
+        throw TException(QStringLiteral("A print width of %1 dots leaves nothing to print of a "
+                                        "label %2 pixels wide: the print width must be from %3 "
+                                        "to %4 dots")
+                             .arg(options.PrintWidth)
+                             .arg(bitmap.width())
+                             .arg(least)
+                             .arg(MaxPrintWidthDots));
+    }
+    if (!shrunk) {
+        // Refuses more dots than a printer takes, with its own message.
+        [[maybe_unused]] const TRasterGeometry geometry(bitmap, options.PrintWidth);
+    }
+}
 
 TPrinterStreamOptions TPrinterStreamOptions::ForProfile(const TPrinterProfile& profile,
                                                         TPrinterLanguage language, quint8 direction,

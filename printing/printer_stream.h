@@ -8,7 +8,8 @@
 
 // How one copy of a label is turned into a printer stream.
 struct TPrinterStreamOptions {
-    // A value outside the three languages (a stray number in the settings) gives no stream.
+    // A value outside the three languages (a stray number in the settings) gives no stream
+    // and is refused by CheckPrintable.
     TPrinterLanguage Language = TPrinterLanguage::plEscPos;
     quint8 Direction = 0;
     bool DoubleLabel = false;
@@ -31,3 +32,16 @@ struct TPrinterStreamOptions {
 // the printed dots at its place, and in ESC/POS feeds the paper (ESC J) over white bands;
 // what is printed is the same as without it.
 QByteArray EncodePrinterStream(const QImage& bitmap, const TPrinterStreamOptions& options);
+
+// The print widths a label may be given, in dots. The bitmap is enlarged by print width div
+// bitmap width, so a print width below the bitmap's width leaves nothing to print; TSPL and
+// CPCL send whole bytes of 8 dots, so no label prints on fewer than 8; beyond the maximum
+// the printer commands' sizes overflow.
+constexpr qint32 MinPrintWidthDots = 8;
+constexpr qint32 MaxPrintWidthDots = 65535;
+
+// Throws TException, before anything is sent, when `options` would send `bitmap` as an
+// empty job or a blank label: a language outside the three, a bitmap without pixels, or a
+// print width that leaves no dot of the label (or asks for more dots than a printer takes).
+// The message names the bad value and what is allowed.
+void CheckPrintable(const QImage& bitmap, const TPrinterStreamOptions& options);

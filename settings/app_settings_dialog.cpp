@@ -6,6 +6,7 @@
 #include "dialogs/as_dialog.h"
 #include "dialogs/controls/as_switch.h"
 #include "printing/printer_profile.h"
+#include "printing/printer_stream.h"
 
 #include <QStringList>
 
@@ -21,6 +22,15 @@ const QStringList& PrintDirections() {
                                    QStringLiteral("NORMAL"), QStringLiteral("UPSIDE DOWN MIRROR"),
                                    QStringLiteral("NORMAL MIRROR")};
     return names;
+}
+
+// The multiplier is the print width in dots; the caption says what the box takes.
+const QString MultiplierName = QStringLiteral("Print Multiplier (print width in dots, %1 to %2)")
+                                   .arg(MinPrintWidthDots)
+                                   .arg(MaxPrintWidthDots);
+
+bool PrintsAtAll(qint32 multiplier) {
+    return multiplier >= MinPrintWidthDots && multiplier <= MaxPrintWidthDots;
 }
 
 const QString CustomCaption = QStringLiteral("Custom");
@@ -125,14 +135,22 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
         params->Add(QStringLiteral("Command Type"), TAsInputParamType::ipComboBox,
                     CommandTypes().value(FPrintCommandType));
     commandType.Items = CommandTypes();
+    // A stored number that names no printer language opens with none chosen, and Save
+    // waits for one.
+    commandType.Validate = true;
     TAsInputParam& multiplierAuto =
         params->Add(QStringLiteral("Print Multiplier Auto"), TAsInputParamType::ipCheckBox,
                     FPrintMultiplierAuto);
-    TAsInputParam& multiplier = params->Add(QStringLiteral("Print Multiplier"),
-                                            TAsInputParamType::ipInteger, FPrintMultiplier);
-    multiplier.Min = 0;
-    // A number the printer needs: an emptied box is refused, never stored as 0.
-    multiplier.Validate = true;
+    // A stored multiplier that would print nothing opens as an empty box rather than one
+    // quietly moved into the range.
+    TAsInputParam& multiplier =
+        params->Add(MultiplierName, TAsInputParamType::ipInteger,
+                    PrintsAtAll(FPrintMultiplier) ? QVariant(FPrintMultiplier) : QVariant());
+    // A number outside what prints is refused; without the automatic width the number is
+    // needed, so an emptied box is refused too, never stored as 0.
+    multiplier.Min = MinPrintWidthDots;
+    multiplier.Max = MaxPrintWidthDots;
+    multiplier.Validate = !FPrintMultiplierAuto;
     multiplier.ReadOnly = FPrintMultiplierAuto;
     // The number box follows the switch at once: off enables it, on disables it.
     multiplierAuto.OnClickWithSender = [&multiplier](QWidget* sender) {
@@ -140,6 +158,7 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
         if (!toggle || !multiplier.Control)
             return;
         multiplier.Control->setEnabled(!toggle->Checked());
+        multiplier.Validate = !toggle->Checked();
     };
     TAsInputParam& direction =
         params->Add(QStringLiteral("Print Direction"), TAsInputParamType::ipComboBox,
@@ -187,7 +206,9 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
             qint32(CommandTypes().indexOf(Value(p, QStringLiteral("Command Type")).toString()));
         FPrintDirection = qint32(
             PrintDirections().indexOf(Value(p, QStringLiteral("Print Direction")).toString()));
-        FPrintMultiplier = qRound(Value(p, QStringLiteral("Print Multiplier")).toDouble());
+        // Empty only beside the automatic width: the stored number is kept for later.
+        if (const QVariant multiplier = Value(p, MultiplierName); !multiplier.isNull())
+            FPrintMultiplier = qRound(multiplier.toDouble());
         FPrintMultiplierAuto = Value(p, QStringLiteral("Print Multiplier Auto")).toBool();
         FPrinterProfile =
             ProfileSetting(Value(p, QStringLiteral("Printer profile")).toString(),

@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void copiesReachThePrinter();
     void drainWaitsForSilence_data();
     void drainWaitsForSilence();
+    void whatPrintsNothingIsRefused_data();
+    void whatPrintsNothingIsRefused();
     void printerChoiceFaults();
     void connectionFaultsAreWrapped();
     void feedBytesAreSentRaw();
@@ -130,7 +133,6 @@ void TestPrinterLink::drainWaitsForSilence_data() {
     // pause before the time-out that ends its drain.
     QTest::newRow("silent printer") << false << 1 << 2 * Timeout << 2;
     QTest::newRow("one status byte per copy") << true << 1 << 2 * (Pause + Timeout) << 2;
-    QTest::newRow("command type 5 sends nothing") << false << 5 << 2 * Timeout << 0;
 }
 
 void TestPrinterLink::drainWaitsForSilence() {
@@ -150,10 +152,63 @@ void TestPrinterLink::drainWaitsForSilence() {
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= atLeastMs, qPrintable(QString::number(elapsed)));
     QVERIFY2(elapsed < atLeastMs + 3000, qPrintable(QString::number(elapsed)));
-    if (jobs > 0)
-        QTRY_COMPARE_WITH_TIMEOUT(printer.Jobs().size(), jobs, 10000);
-    else
-        QCOMPARE(printer.Jobs().size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(printer.Jobs().size(), jobs, 10000);
+}
+
+void TestPrinterLink::whatPrintsNothingIsRefused_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("commandType");
+    QTest::addColumn<int>("printWidth");
+    QTest::addColumn<QString>("message");
+    const QString narrow = QStringLiteral("A print width of %1 dots leaves nothing to print of a "
+                                          "label %2 pixels wide: the print width must be from "
+                                          "%3 to 65535 dots");
+    const QString language = QStringLiteral("Unknown printer language %1: the command type must "
+                                            "be 0 (ESC/POS), 1 (TSPL) or 2 (CPCL)");
+    QTest::newRow("58 mm printer, label 450 wide")
+        << QSize(450, 350) << 0 << 384 << narrow.arg(384).arg(450).arg(450);
+    QTest::newRow("width 0") << QSize(48, 30) << 1 << 0 << narrow.arg(0).arg(48).arg(48);
+    QTest::newRow("width -5") << QSize(48, 30) << 2 << -5 << narrow.arg(-5).arg(48).arg(48);
+    // TSPL and CPCL send whole bytes: a row of 5 dots is no byte at all.
+    QTest::newRow("TSPL, 5 dots wide") << QSize(5, 30) << 1 << 9 << narrow.arg(9).arg(5).arg(10);
+    QTest::newRow("command type 999") << QSize(48, 30) << 999 << 96 << language.arg(999);
+    QTest::newRow("command type -1") << QSize(48, 30) << -1 << 96 << language.arg(-1);
+    QTest::newRow("label without height")
+        << QSize(48, 0) << 0 << 96
+        << "The label picture is empty (0 x 0 pixels): there is nothing to print";
+}
+
+// Nothing that would come out blank, or not at all, is sent: each print is refused with
+// the bad value and what is allowed, before the printer is connected or, on a batch's
+// open connection, before a byte goes out.
+void TestPrinterLink::whatPrintsNothingIsRefused() {
+    QFETCH(QSize, picture);
+    QFETCH(int, commandType);
+    QFETCH(int, printWidth);
+    QFETCH(QString, message);
+    QImage label(picture, QImage::Format_RGB32);
+    label.fill(Qt::black);
+    TPrinterStreamOptions options;
+    options.Language = TPrinterLanguage(commandType);
+    options.PrintWidth = printWidth;
+    QTcpServer printer;
+    QVERIFY(printer.listen(QHostAddress::LocalHost, 0));
+    const QString uri = QStringLiteral("tcp://127.0.0.1:%1").arg(printer.serverPort());
+    TFakeBluetooth bt;
+    TPrinterLink link(bt, uri, Timeout, Pause);
+
+    QVERIFY_THROWS_MESSAGE(link.PrintBitmap(0, label, 1, options), message);
+    QVERIFY_THROWS_MESSAGE(link.PrintBitmapTo(uri, label, 2, options), message);
+    QVERIFY(!printer.waitForNewConnection(0));
+
+    std::unique_ptr<TPrinterConnection> batch = link.OpenAt(uri);
+    QVERIFY(printer.waitForNewConnection(5000));
+    QTcpSocket* received = printer.nextPendingConnection();
+    QVERIFY_THROWS_MESSAGE(batch->Print(label, 1, options), message);
+    batch.reset();
+    QVERIFY(received->state() == QAbstractSocket::UnconnectedState ||
+            received->waitForDisconnected(5000));
+    QCOMPARE(received->readAll(), QByteArray());
 }
 
 void TestPrinterLink::printerChoiceFaults() {
@@ -192,13 +247,6 @@ void TestPrinterLink::connectionFaultsAreWrapped() {
                  qPrintable(e.Message()));
         QVERIFY(!e.Message().contains(QStringLiteral("Error sending data")));
     }
-
-    // A bitmap without width fails while encoding, inside the sending error.
-    QTemporaryDir out;
-    TVirtualPrinterProcess printer(out.path());
-    QVERIFY_THROWS_MESSAGE(
-        link.PrintBitmapTo(printer.Uri(), QImage(), 1, TPrinterLanguage::plEscPos, 0, false, 48),
-        "Connection Error: Error sending data to printer\r\nDivision by zero");
 
     // A peer that hangs up at once: the send fails and says so.
     QTcpServer rude;

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void CancelChangesNothing();
     void NumberWithoutAValueIsRefused_data();
     void NumberWithoutAValueIsRefused();
+    void WhatPrintsNothingIsRefused_data();
+    void WhatPrintsNothingIsRefused();
     void FailedSaveIsNotAccepted();
     void LongCaptionsWrap_data();
     void LongCaptionsWrap();
@@ -274,6 +276,74 @@ void TestSettingsDialog::NumberWithoutAValueIsRefused() {
     QFile file(IniPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void TestSettingsDialog::WhatPrintsNothingIsRefused_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("param");     // the box that is refused
+    QTest::addColumn<QString>("typed"); // null: the stored value is left as it opens
+    QTest::addColumn<bool>("saved");
+    const QByteArray usable = "[Config]\nPrint Multiplier=384\n";
+    QTest::newRow("multiplier 0") << usable << int(pMultiplier) << "0" << false;
+    QTest::newRow("multiplier 7, under a byte") << usable << int(pMultiplier) << "7" << false;
+    QTest::newRow("multiplier 65536") << usable << int(pMultiplier) << "65536" << false;
+    QTest::newRow("stored multiplier -5")
+        << QByteArray("[Config]\nPrint Multiplier=-5\n") << int(pMultiplier) << QString() << false;
+    QTest::newRow("stored command type 999")
+        << QByteArray("[Config]\nCommand Type=999\n") << int(pCommandType) << QString() << false;
+    // With the automatic width the number is not used: the dialog saves and keeps it.
+    QTest::newRow("stored multiplier 0 beside the automatic width")
+        << QByteArray("[Config]\nPrint Multiplier=0\nPrint Multiplier Auto=1\n") << int(pMultiplier)
+        << QString() << true;
+}
+
+// A multiplier that prints nothing (the print width in dots: the label is enlarged by it
+// div its width) and a command type that names no printer language are refused: the box
+// glows, its caption says what it takes, and nothing is saved.
+void TestSettingsDialog::WhatPrintsNothingIsRefused() {
+    QFETCH(QByteArray, ini);
+    QFETCH(int, param);
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    WriteIni(ini);
+    auto settings = NewSettings();
+    settings->Load();
+    const qint32 multiplier = settings->PrintMultiplier();
+    const qint32 commandType = settings->PrintCommandType();
+    Open(*settings);
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    const QLabel* caption =
+        host->findChild<QLabel*>(QStringLiteral("lblCaption%1").arg(int(pMultiplier)));
+    QVERIFY(caption);
+    QVERIFY2(caption->text().contains(QLatin1String("print width in dots, 8 to 65535")),
+             qPrintable(caption->text()));
+    if (param == pMultiplier && typed.isNull() && !saved)
+        QCOMPARE(ControlAt<QLineEdit>(pMultiplier)->text(), QString()); // not moved into range
+    if (param == pCommandType)
+        QCOMPARE(ControlAt<QComboBox>(pCommandType)->currentIndex(), -1);
+    if (!typed.isNull()) {
+        auto* box = ControlAt<QLineEdit>(param);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), typed);
+    }
+    QTest::mouseClick(host->btnOK, Qt::LeftButton, {}, host->btnOK->rect().center());
+    QCOMPARE(FAcceptCalls, saved ? 1 : 0);
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (saved) {
+        QVERIFY(file.readAll().contains("Print Multiplier=0\n"));
+        return;
+    }
+    QVERIFY(host->isVisible());
+    QWidget* refused = ControlAt<QWidget>(param);
+    QVERIFY(refused->graphicsEffect());
+    QVERIFY(refused->graphicsEffect()->isEnabled());
+    QCOMPARE(settings->PrintMultiplier(), multiplier);
+    QCOMPARE(settings->PrintCommandType(), commandType);
+    QCOMPARE(file.readAll(), ini);
 }
 
 // The settings folder cannot take the file: the user is told, under "Settings", and

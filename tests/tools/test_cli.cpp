@@ -45,6 +45,8 @@ private Q_SLOTS:
     void itemsAndTemplatesAgainstABackOffice();
     void printImageAndSendReachThePrinter();
     void printTheWholeLabel();
+    void whatPrintsNothingIsRefused_data();
+    void whatPrintsNothingIsRefused();
     void everyCommandHasHelp_data();
     void everyCommandHasHelp();
 
@@ -451,6 +453,84 @@ void TestCli::printTheWholeLabel() {
     QVERIFY(nothing.Err.contains("No item found for 'no such flower'"));
     office.kill();
     office.waitForFinished();
+}
+
+void TestCli::whatPrintsNothingIsRefused_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("error"); // what standard error says
+    const QString narrow = QStringLiteral("A print width of %1 dots leaves nothing to print of a "
+                                          "label %2 pixels wide: the print width must be from "
+                                          "%2 to 65535 dots");
+    const QString language = QStringLiteral("Unknown printer language %1: the command type must "
+                                            "be 0 (ESC/POS), 1 (TSPL) or 2 (CPCL)");
+    // The stored template 1 is 450 pixels wide; a CSV row is line 2.
+    const QString row = QStringLiteral("line 2: %1\n");
+    QTest::newRow("print, multiplier of a 58 mm printer")
+        << "print" << QByteArray("Print Multiplier=384\n") << QStringList{}
+        << row.arg(narrow.arg(384).arg(450));
+    QTest::newRow("print, multiplier 0") << "print" << QByteArray("Print Multiplier=0\n")
+                                         << QStringList{} << row.arg(narrow.arg(0).arg(450));
+    QTest::newRow("print, multiplier -5") << "print" << QByteArray("Print Multiplier=-5\n")
+                                          << QStringList{} << row.arg(narrow.arg(-5).arg(450));
+    QTest::newRow("print, command type 999")
+        << "print" << QByteArray("Command Type=999\nPrint Multiplier=450\n") << QStringList{}
+        << row.arg(language.arg(999));
+    QTest::newRow("print-image, command type 999")
+        << "print-image" << QByteArray("Command Type=999\n") << QStringList{"--print-width", "200"}
+        << QStringLiteral("stikora-cli print-image: %1\n").arg(language.arg(999));
+    QTest::newRow("print-image, print width under the picture's")
+        << "print-image" << QByteArray() << QStringList{"--language", "cpcl", "--print-width", "99"}
+        << QStringLiteral("stikora-cli print-image: %1\n").arg(narrow.arg(99).arg(100));
+}
+
+// A setting or option that leaves nothing to print, or names no printer language, ends
+// with the reason and status 1, and the printer receives nothing: the next job it logs
+// is the one sent after.
+void TestCli::whatPrintsNothingIsRefused() {
+    QFETCH(QString, command);
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, options);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("printed"));
+    TVirtualPrinterProcess printer(out);
+    QVERIFY(printer.Listening());
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home + QStringLiteral("/Documents"));
+    QFile ini(home + QStringLiteral("/Documents/Stikora.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Config]\n" + settings);
+    ini.close();
+    QStringList arguments{command, QStringLiteral("--printer"), printer.Uri()};
+    if (command == QLatin1String("print")) {
+        const QString csv = dir.filePath(QStringLiteral("rows.csv"));
+        QFile rows(csv);
+        QVERIFY(rows.open(QIODevice::WriteOnly));
+        rows.write("No,Description,Price,Unit\n100001,Rose,1.80,stem\n");
+        rows.close();
+        arguments << QStringLiteral("--db") << StoreCopy(dir, QStringLiteral("store.db"))
+                  << QStringLiteral("--template-id") << QStringLiteral("1")
+                  << QStringLiteral("--csv") << csv;
+    } else {
+        arguments << PrintingFixture("sample_qr.png");
+    }
+    const TRun run = RunCli(arguments + options, home);
+    QCOMPARE(QString::fromUtf8(run.Err), error);
+    QCOMPARE(run.ExitCode, 1);
+
+    const QString feed = dir.filePath(QStringLiteral("feed.bin"));
+    QFile file(feed);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\x1b\x40\x0c");
+    file.close();
+    QCOMPARE(
+        RunCli({QStringLiteral("send"), QStringLiteral("--printer"), printer.Uri(), feed}, home)
+            .ExitCode,
+        0);
+    QTRY_VERIFY_WITH_TIMEOUT(!printer.Jobs().isEmpty(), 10000);
+    QVERIFY2(printer.Jobs().first().contains("\"FF\""), qPrintable(printer.Jobs().first()));
 }
 
 void TestCli::everyCommandHasHelp_data() {

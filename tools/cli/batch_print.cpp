@@ -160,6 +160,8 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
                 StreamOptions(p, settings.PrinterProfile(), batch.Language,
                               quint8(settings.PrintDirection()), settings.PrintDoubleLabel(),
                               batch.PrintWidth, settings.PrintWidthFor(label.width()));
+            // A label that would print nothing fails here, before a printer is connected.
+            CheckPrintable(label, options);
             try {
                 if (!connection)
                     connection = batch.Printer.Open(link);

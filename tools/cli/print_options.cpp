@@ -12,7 +12,8 @@ const QString DirectionName = QStringLiteral("direction");
 const QString DoubleLabelName = QStringLiteral("double-label");
 const QString CopiesName = QStringLiteral("copies");
 
-// A print width below the picture's width prints an empty label, which is no mistake.
+// Any width makes a stream (encode writes it); a print that would come out empty is
+// refused by the printing layer, which knows the picture's width.
 constexpr int MinPrintWidth = 0;
 constexpr int MinCopies = 1;
 
@@ -32,7 +33,8 @@ void AddPrintOptions(QCommandLineParser& p, TPrintOptions options) {
     if (options & TPrintOption::poPrintWidth)
         p.addOption({PrintWidthName,
                      QStringLiteral("Width of the print in dots, %1; the picture is enlarged by "
-                                    "print width div picture width.")
+                                    "print width div picture width, so a print needs at least "
+                                    "the picture's width.")
                          .arg(WholeNumberRange(MinPrintWidth)),
                      QStringLiteral("dots")});
     if (options & TPrintOption::poDirection)
