@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -41,33 +42,88 @@ Qt::Alignment HorizontalAlignment(TTextAlign align) {
     return Qt::AlignHCenter;
 }
 
+// How far down a text is laid out: past the canvas's bottom edge by more than a reduced
+// box gives back, so that a text that reaches it pushes whatever follows under the edge,
+// as the whole text would. What lies deeper is never seen.
+qreal LayoutDepth(const TPrintLabels& labels) {
+    return qreal(std::max(0, labels.Height())) + Margin + ReductionStep;
+}
+
+// The first part of a text tried: longer than any ordinary field, so that those are laid
+// out whole at once.
+constexpr qsizetype FirstPart = 4096;
+
 // One engine and one font for measuring and for drawing, so that the measured height
 // is the drawn height.
+//
+// A text is laid out only down to `depth`: its height is exact up to there and beyond it
+// only known to be greater, which is all that fitting and stacking need. Laying out is
+// slow for a long text without blanks (each line looks ahead to the next break), so the
+// text's first part is laid out, twice as long each time, until its lines pass the depth
+// before reaching the part's end: lines that end before the cut break as in the whole text,
+// since a word cut short fits wherever the whole word does not. A field of any length thus
+// costs about what the label can show.
 class TLineLayout {
 public:
-    TLineLayout(const TPrintLabel& line, int fontSize, qreal width)
-        : FLayout(line.Text, LabelFont(fontSize, line.Style)) {
-        QTextOption option(HorizontalAlignment(line.Align));
+    TLineLayout(const TPrintLabel& line, int fontSize, qreal width, qreal depth) {
+        const QFont font = LabelFont(fontSize, line.Style);
+        for (qsizetype part = FirstPart;; part *= 2) {
+            if (part >= line.Text.size()) {
+                Layout(line.Text, font, line.Align, width, depth);
+                return;
+            }
+            // A character of two UTF-16 units is not split.
+            const qsizetype cut = line.Text.at(part - 1).isHighSurrogate() ? part - 1 : part;
+            const qsizetype reached = Layout(line.Text.left(cut), font, line.Align, width, depth);
+            if (FHeight > depth && reached < cut)
+                return;
+        }
+    }
+    // The height of the lines laid out: exact up to the depth, beyond it only greater.
+    qreal Height() const { return FHeight; }
+    void Draw(QPainter& painter, QPointF topLeft) const { FLayout->draw(&painter, topLeft); }
+    // The characters on lines that start above `bottom` (relative to the text's top).
+    qsizetype CharactersAbove(qreal bottom) const {
+        qsizetype count = 0;
+        for (int i = 0; i < FLayout->lineCount(); ++i) {
+            const QTextLine textLine = FLayout->lineAt(i);
+            if (textLine.y() >= bottom)
+                break;
+            count = textLine.textStart() + textLine.textLength();
+        }
+        return count;
+    }
+
+private:
+    // Lays `text` out down to `depth`; returns where the last line laid out ends.
+    qsizetype Layout(const QString& text, const QFont& font, TTextAlign align, qreal width,
+                     qreal depth) {
+        FLayout = std::make_unique<QTextLayout>(text, font);
+        QTextOption option(HorizontalAlignment(align));
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setTextDirection(Qt::RightToLeft);
-        FLayout.setTextOption(option);
-        FLayout.setCacheEnabled(true);
-        FLayout.beginLayout();
+        FLayout->setTextOption(option);
+        FLayout->setCacheEnabled(true);
+        FLayout->beginLayout();
         qreal y = 0;
-        for (QTextLine textLine = FLayout.createLine(); textLine.isValid();
-             textLine = FLayout.createLine()) {
+        qsizetype end = 0;
+        // No line is made past the depth: a line made is laid out, and the last one with
+        // all the text that is left.
+        while (y <= depth) {
+            QTextLine textLine = FLayout->createLine();
+            if (!textLine.isValid())
+                break;
             textLine.setLineWidth(width);
             textLine.setPosition(QPointF(0, y));
             y += textLine.height();
+            end = textLine.textStart() + textLine.textLength();
         }
-        FLayout.endLayout();
+        FLayout->endLayout();
         FHeight = y;
+        return end;
     }
-    qreal Height() const { return FHeight; }
-    void Draw(QPainter& painter, QPointF topLeft) const { FLayout.draw(&painter, topLeft); }
 
-private:
-    QTextLayout FLayout;
+    std::unique_ptr<QTextLayout> FLayout;
     qreal FHeight = 0;
 };
 
@@ -84,7 +140,8 @@ std::vector<TMeasuredLine> Measure(const TPrintLabels& labels) {
     for (int i = 0; i < labels.Count(); ++i) {
         const TPrintLabel& line = labels.GetPrintLabelByIndex(i);
         const int size = ClampFontSize(line.FontSize);
-        const qreal height = TLineLayout(line, size, BoxWidth(labels.Width())).Height();
+        const qreal height =
+            TLineLayout(line, size, BoxWidth(labels.Width()), LayoutDepth(labels)).Height();
         lines.push_back({&line, size, height, int(std::nearbyint(height))});
     }
     return lines;
@@ -109,7 +166,9 @@ bool Fit(std::vector<TMeasuredLine>& lines, const TPrintLabels& labels) {
         reduced = true;
         stacked = 0;
         for (const TMeasuredLine& m : lines)
-            stacked += TLineLayout(*m.Line, m.FontSize, BoxWidth(labels.Width())).Height();
+            stacked +=
+                TLineLayout(*m.Line, m.FontSize, BoxWidth(labels.Width()), LayoutDepth(labels))
+                    .Height();
     }
     return reduced;
 }
@@ -120,7 +179,8 @@ void DrawPicture(QPainter& painter, const TBarcodeImage& picture, const QRectF& 
     painter.drawImage(box, *picture, QRectF(picture->rect()));
 }
 
-QImage Draw(const TPrintLabels& labels, const std::vector<TMeasuredLine>& lines, bool reduced) {
+QImage Draw(const TPrintLabels& labels, const std::vector<TMeasuredLine>& lines, bool reduced,
+            std::vector<TCutText>* cut) {
     QImage canvas(std::max(0, labels.Width()), std::max(0, labels.Height()),
                   QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
@@ -139,7 +199,11 @@ QImage Draw(const TPrintLabels& labels, const std::vector<TMeasuredLine>& lines,
         switch (line.Barcode) {
         case TPrintLabelBarcodeType::None: {
             boxHeight = m.MeasuredHeight - (reduced ? ReductionStep : 0);
-            TLineLayout(line, m.FontSize, boxWidth).Draw(painter, QPointF(Margin, top));
+            const TLineLayout layout(line, m.FontSize, boxWidth, LayoutDepth(labels));
+            layout.Draw(painter, QPointF(Margin, top));
+            const qsizetype shown = layout.CharactersAbove(canvas.height() - top);
+            if (cut && shown < line.Text.size())
+                cut->push_back({int(&m - lines.data()), line.Text.size(), shown});
             break;
         }
         case TPrintLabelBarcodeType::QRCode:
@@ -173,16 +237,16 @@ QFont LabelFont(int pixelSize, TFontStyles style) {
     return font;
 }
 
-QImage PrintLabelsToBitmap(const TPrintLabels& labels) {
+QImage PrintLabelsToBitmap(const TPrintLabels& labels, std::vector<TCutText>* cut) {
     std::vector<TMeasuredLine> lines = Measure(labels);
     const bool reduced = Fit(lines, labels);
-    return Draw(labels, lines, reduced);
+    return Draw(labels, lines, reduced, cut);
 }
 
-QImage PrintLabelsToDoubleBitmap(const TPrintLabels& labels) {
+QImage PrintLabelsToDoubleBitmap(const TPrintLabels& labels, std::vector<TCutText>* cut) {
     TPrintLabels copy;
     copy.CopyFrom(labels);
-    const QImage single = Draw(copy, Measure(copy), false);
+    const QImage single = Draw(copy, Measure(copy), false, cut);
     QImage result(2 * std::max(0, copy.Width()), std::max(0, copy.Height()),
                   QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
@@ -194,6 +258,7 @@ QImage PrintLabelsToDoubleBitmap(const TPrintLabels& labels) {
     return result;
 }
 
-QImage PrintLabelsToPrintBitmap(const TPrintLabels& labels, bool doubleLabel) {
-    return doubleLabel ? PrintLabelsToDoubleBitmap(labels) : PrintLabelsToBitmap(labels);
+QImage PrintLabelsToPrintBitmap(const TPrintLabels& labels, bool doubleLabel,
+                                std::vector<TCutText>* cut) {
+    return doubleLabel ? PrintLabelsToDoubleBitmap(labels, cut) : PrintLabelsToBitmap(labels, cut);
 }

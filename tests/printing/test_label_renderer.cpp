@@ -83,6 +83,8 @@ private Q_SLOTS:
     void barcodeWithoutPictureLeavesWhiteBand();
     void rightToLeftPlacement();
     void doubleIsTwoUnfittedCopies();
+    void aFieldOfAMegabyteIsCut_data();
+    void aFieldOfAMegabyteIsCut();
 };
 
 void TestLabelRenderer::emptyLabelIsWhite() {
@@ -284,6 +286,51 @@ void TestLabelRenderer::doubleIsTwoUnfittedCopies() {
     QVERIFY(left != PrintLabelsToBitmap(labels)); // the single label is fitted
     QCOMPARE(labels.GetPrintLabelByIndex(0).FontSize, 30);
     QCOMPARE(labels.Count(), 3);
+}
+
+void TestLabelRenderer::aFieldOfAMegabyteIsCut_data() {
+    QTest::addColumn<QString>("unit"); // repeated to fill the field
+    QTest::addColumn<bool>("doubleLabel");
+    QTest::newRow("Latin without a blank") << "A" << false;
+    QTest::newRow("Hebrew without a blank")
+        << QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d") << false;
+    QTest::newRow("words and blanks") << "Rose " << false;
+    QTest::newRow("double label, not fitted") << "A" << true;
+}
+
+// A field of 1 MB draws what the label shows of it - the same picture as its first 4,000
+// characters give, the following line pushed under the edge as by the whole text - and
+// says how much of it is shown.
+void TestLabelRenderer::aFieldOfAMegabyteIsCut() {
+    QFETCH(QString, unit);
+    QFETCH(bool, doubleLabel);
+    QString field;
+    field.reserve(1 << 20);
+    while (field.size() < (1 << 20))
+        field += unit;
+    auto render = [&](const QString& text, std::vector<TCutText>& cut) {
+        TPrintLabels labels;
+        labels.SetWidth(60);
+        labels.SetHeight(40);
+        AddText(labels, text, 20);
+        AddText(labels, QStringLiteral("After"), 20);
+        return PrintLabelsToPrintBitmap(labels, doubleLabel, &cut);
+    };
+    std::vector<TCutText> cut;
+    const QImage image = render(field, cut);
+    std::vector<TCutText> partCut;
+    const QImage part = render(field.left(4000), partCut);
+    QCOMPARE(image.size(), QSize(doubleLabel ? 120 : 60, 40));
+    QCOMPARE(image, part);
+    QVERIFY(InkColumns(image, 0, 40).second >= 0);
+
+    QCOMPARE(cut.size(), std::size_t(2)); // the field, and the line under it
+    QCOMPARE(cut[0].Line, 0);
+    QCOMPARE(cut[0].Length, field.size());
+    QVERIFY2(cut[0].Shown > 0 && cut[0].Shown < 4000, qPrintable(QString::number(cut[0].Shown)));
+    QCOMPARE(cut[0].Shown, partCut[0].Shown);
+    QCOMPARE(cut[1].Line, 1);
+    QCOMPARE(cut[1].Shown, 0);
 }
 
 QTEST_MAIN(TestLabelRenderer)

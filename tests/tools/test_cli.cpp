@@ -47,6 +47,8 @@ private Q_SLOTS:
     void printTheWholeLabel();
     void whatPrintsNothingIsRefused_data();
     void whatPrintsNothingIsRefused();
+    void aWideOrLongCsvRowPrints_data();
+    void aWideOrLongCsvRowPrints();
     void everyCommandHasHelp_data();
     void everyCommandHasHelp();
 
@@ -531,6 +533,53 @@ void TestCli::whatPrintsNothingIsRefused() {
         0);
     QTRY_VERIFY_WITH_TIMEOUT(!printer.Jobs().isEmpty(), 10000);
     QVERIFY2(printer.Jobs().first().contains("\"FF\""), qPrintable(printer.Jobs().first()));
+}
+
+void TestCli::aWideOrLongCsvRowPrints_data() {
+    QTest::addColumn<int>("extraColumns");
+    QTest::addColumn<int>("descriptionLength");
+    QTest::newRow("100,000 columns and 1 MB without a blank") << 100000 << (1 << 20);
+    QTest::newRow("10 MB without a blank") << 0 << (10 << 20);
+}
+
+// A row of a file of any width, or with a field of any length, prints its label; the text
+// the label cannot hold is cut, and standard error says so.
+void TestCli::aWideOrLongCsvRowPrints() {
+    QFETCH(int, extraColumns);
+    QFETCH(int, descriptionLength);
+    QTemporaryDir dir;
+    TVirtualPrinterProcess printer(dir.filePath(QStringLiteral("printed")));
+    QVERIFY(printer.Listening());
+    QByteArray header = "No,Description,Price,Unit";
+    QByteArray row = "100001," + QByteArray(descriptionLength, 'A') + ",1.80,stem";
+    for (int i = 0; i < extraColumns; ++i) {
+        header += ",Extra" + QByteArray::number(i);
+        row += ",x";
+    }
+    const QString csv = dir.filePath(QStringLiteral("rows.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(header + "\n" + row + "\n");
+    file.close();
+    const TRun run = RunCli(
+        {QStringLiteral("print"), QStringLiteral("--db"), StoreCopy(dir, QStringLiteral("wide.db")),
+         QStringLiteral("--template-id"), QStringLiteral("1"), QStringLiteral("--printer"),
+         printer.Uri(), QStringLiteral("--language"), QStringLiteral("tspl"),
+         QStringLiteral("--print-width"), QStringLiteral("450"), QStringLiteral("--csv"), csv},
+        dir.filePath(QStringLiteral("home")));
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    QCOMPARE(run.Out, QByteArray("1 labels printed from 1 rows, 0 failed\n"));
+    // The description, in the smallest font, fills the label and pushes the other lines
+    // under its edge.
+    const QRegularExpression said(QStringLiteral(
+        "^line 2: label line 1 does not fit: (\\d+) of its (\\d+) characters shown\n"));
+    const QRegularExpressionMatch match = said.match(QString::fromUtf8(run.Err));
+    QVERIFY2(match.hasMatch(), run.Err.constData());
+    QCOMPARE(match.captured(2).toInt(), descriptionLength);
+    QVERIFY(match.captured(1).toInt() > 0 && match.captured(1).toInt() < descriptionLength);
+    QVERIFY(run.Err.contains("line 2: label line 4 does not fit: 0 of its 4 characters shown\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(printer.Jobs().size(), 1, 10000);
+    QVERIFY(printer.Jobs().first().contains("\"language\":\"tspl\""));
 }
 
 void TestCli::everyCommandHasHelp_data() {

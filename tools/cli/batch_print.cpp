@@ -6,7 +6,6 @@
 
 #include "base/exception.h"
 #include "base/file_contents.h"
-#include "data/data_set_json.h"
 #include "data/mem_data_set.h"
 #include "platform/bluez_bluetooth_manager.h"
 #include "printing/label_renderer.h"
@@ -16,11 +15,10 @@
 #include "settings/app_settings.h"
 #include "templates/database_module.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QHash>
 #include <QTextStream>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -31,28 +29,80 @@ const QString CopiesColumn = QStringLiteral("Copies");
 struct TBatchRow {
     QString Where; // "line 7", "item 3"
     QString Error;
-    QJsonObject Record; // a CSV row
+    QStringList Fields; // a CSV row, in the header's order
     int RecNo = 0;      // an item of the search
 };
 
-QList<TBatchRow> CsvRows(const QString& path) {
-    const TCsvTable table = TCsvTable::Parse(FileContents(path));
+QList<TBatchRow> CsvRows(const TCsvTable& table) {
     QList<TBatchRow> rows;
-    for (const TCsvTable::TRow& row : table.Rows) {
-        TBatchRow batchRow;
-        batchRow.Where = QStringLiteral("line %1").arg(row.Line);
-        batchRow.Error = row.Error;
-        if (row.Error.isEmpty())
-            for (qsizetype i = 0; i < table.Header.size(); ++i)
-                batchRow.Record.insert(table.Header[i], row.Fields[i]);
-        rows << batchRow;
-    }
+    rows.reserve(table.Rows.size());
+    for (const TCsvTable::TRow& row : table.Rows)
+        rows << TBatchRow{QStringLiteral("line %1").arg(row.Line), row.Error, row.Fields, 0};
     return rows;
 }
 
+// The item fields a template's lines read; none when there is no such template. A line
+// that cannot be read ends the list: filling the template reports it in its turn.
+QStringList TemplateFields(TDatabaseModule& store, qint64 templateId) {
+    TSqlTableDataSet& table = store.TemplatesTable();
+    QStringList names;
+    for (table.First(); !table.Eof(); table.Next())
+        if (table.FieldByName(QStringLiteral("ID")).AsLargeInt() == templateId) {
+            try {
+                ForEachFieldLine(table.FieldByName(QStringLiteral("DataFields")).AsString(),
+                                 [&](const TFieldLine& line) { names << line.Field; });
+            } catch (const TException&) {
+                // Reported by each row, where the label is made.
+            }
+            break;
+        }
+    return names;
+}
+
+// The record a CSV row gives the template: only the columns the template reads (field
+// names ignore case; of two columns with one name the later counts), so that a row costs
+// what the label needs however wide the file is.
+class TCsvRecord {
+public:
+    TCsvRecord(const QStringList& header, const QStringList& templateFields) {
+        QHash<QString, qsizetype> columnOf;
+        columnOf.reserve(header.size());
+        for (qsizetype i = 0; i < header.size(); ++i)
+            columnOf.insert(header[i].toCaseFolded(), i);
+        for (const QString& name : templateFields) {
+            const auto column = columnOf.constFind(name.toCaseFolded());
+            if (column != columnOf.cend() && !FColumns.contains(*column)) {
+                FNames << header[*column];
+                FColumns << *column;
+            }
+        }
+        FCopies = header.lastIndexOf(CopiesColumn);
+    }
+    void Fill(TMemDataSet& record, const QStringList& fields) const {
+        TRecord values;
+        values.reserve(std::size_t(FColumns.size()));
+        for (qsizetype i = 0; i < FColumns.size(); ++i) {
+            record.AddField(FNames[i], TFieldType::ftWideString);
+            values.emplace_back(fields[FColumns[i]]);
+        }
+        std::vector<TRecord> records;
+        records.push_back(std::move(values));
+        record.LoadRecords(std::move(records));
+    }
+    // The row's Copies column, empty when the file has none.
+    QString Copies(const QStringList& fields) const {
+        return FCopies < 0 ? QString() : fields[FCopies];
+    }
+
+private:
+    QStringList FNames;
+    QList<qsizetype> FColumns;
+    qsizetype FCopies = -1;
+};
+
 // Copies of a row: its Copies column when it has one, else `copies`.
-int RowCopies(const QJsonObject& record, int copies) {
-    const QString text = record.value(CopiesColumn).toString().trimmed();
+int RowCopies(const QString& column, int copies) {
+    const QString text = column.trimmed();
     if (text.isEmpty())
         return copies;
     bool ok = false;
@@ -118,8 +168,11 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
     QList<TBatchRow> rows;
     std::unique_ptr<TRestModule> client;
     TMemDataSet* found = nullptr; // the items of --all, owned by the client
+    std::optional<TCsvRecord> csvRecord;
     if (p.isSet(QStringLiteral("csv"))) {
-        rows = CsvRows(p.value(QStringLiteral("csv")));
+        const TCsvTable table = TCsvTable::Parse(FileContents(p.value(QStringLiteral("csv"))));
+        rows = CsvRows(table);
+        csvRecord.emplace(table.Header, TemplateFields(store, batch.TemplateId));
     } else {
         const TServiceSettings service = ServiceSettings(p);
         client = std::make_unique<TRestModule>(TRestModule::FixedSettings(service));
@@ -146,16 +199,19 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
                 data = found;
                 recNo = row.RecNo;
             } else {
-                LoadDataSetFromJson(
-                    record, QJsonDocument(QJsonArray{row.Record}).toJson(QJsonDocument::Compact));
-                copies = RowCopies(row.Record, batch.Copies);
+                csvRecord->Fill(record, row.Fields);
+                copies = RowCopies(csvRecord->Copies(row.Fields), batch.Copies);
             }
             const std::unique_ptr<TPrintLabels> filled =
                 store.GetTemplateAsPrintLabels(batch.TemplateId, *data, recNo);
             if (!filled)
                 throw TException(QStringLiteral("No template with ID %1").arg(batch.TemplateId));
             FetchBarcodes(*filled, batch.BarcodeService);
-            const QImage label = PrintLabelsToPrintBitmap(*filled, settings.PrintDoubleLabel());
+            std::vector<TCutText> cut;
+            const QImage label =
+                PrintLabelsToPrintBitmap(*filled, settings.PrintDoubleLabel(), &cut);
+            for (const TCutText& text : cut)
+                progress.Report(QStringLiteral("%1: %2").arg(row.Where, CutTextNote(text)), done);
             const TPrinterStreamOptions options =
                 StreamOptions(p, settings.PrinterProfile(), batch.Language,
                               quint8(settings.PrintDirection()), settings.PrintDoubleLabel(),

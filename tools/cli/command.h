@@ -85,6 +85,11 @@ private:
     QString FName;
 };
 
+struct TCutText;
+// Says that a text of the label ran past its bottom edge: "label line 2 does not fit: 580
+// of its 1048576 characters shown".
+QString CutTextNote(const TCutText& cut);
+
 // Waits for the pictures of the barcode lines (made on this device when `service` is
 // empty); a failed one throws.
 void FetchBarcodes(TPrintLabels& labels, const QString& service);

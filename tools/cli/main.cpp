@@ -114,8 +114,12 @@ int Render(const QStringList& arguments) {
         const QString labelsPath = Required(p, QStringLiteral("labels"));
         labels = ReadLabelsFile(FileContents(labelsPath), QFileInfo(labelsPath).absolutePath());
     }
-    const QImage image = p.isSet(QStringLiteral("double")) ? PrintLabelsToDoubleBitmap(*labels)
-                                                           : PrintLabelsToBitmap(*labels);
+    std::vector<TCutText> cut;
+    const QImage image = p.isSet(QStringLiteral("double"))
+                             ? PrintLabelsToDoubleBitmap(*labels, &cut)
+                             : PrintLabelsToBitmap(*labels, &cut);
+    for (const TCutText& text : cut)
+        QTextStream(stderr) << CutTextNote(text) << Qt::endl;
     if (!image.save(output, "PNG"))
         throw TException(QStringLiteral("Cannot write %1").arg(output));
     return 0;

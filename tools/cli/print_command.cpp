@@ -18,6 +18,13 @@
 #include <QEventLoop>
 #include <QTextStream>
 
+QString CutTextNote(const TCutText& cut) {
+    return QStringLiteral("label line %1 does not fit: %2 of its %3 characters shown")
+        .arg(cut.Line + 1)
+        .arg(cut.Shown)
+        .arg(cut.Length);
+}
+
 void FetchBarcodes(TPrintLabels& labels, const QString& service) {
     if (!labels.HasBarcode())
         return;
@@ -115,7 +122,10 @@ int Print(const QStringList& arguments) {
         throw TException(QStringLiteral("No template with ID %1").arg(templateId));
     FetchBarcodes(*labels, barcodeService);
 
-    const QImage label = PrintLabelsToPrintBitmap(*labels, settings.PrintDoubleLabel());
+    std::vector<TCutText> cut;
+    const QImage label = PrintLabelsToPrintBitmap(*labels, settings.PrintDoubleLabel(), &cut);
+    for (const TCutText& text : cut)
+        QTextStream(stderr) << CutTextNote(text) << Qt::endl;
     if (p.isSet(QStringLiteral("preview")) &&
         !label.save(p.value(QStringLiteral("preview")), "PNG"))
         throw TException(QStringLiteral("Cannot write %1").arg(p.value(QStringLiteral("preview"))));
