@@ -1,6 +1,7 @@
 // Printing figures: encoding a 450 x 350 label at print width 1000 (scale 2) in each
 // language, against a dot-by-dot encoder and a plain pass over the same bytes, and
-// rendering a six-line label.
+// rendering a six-line label, and a label whose field holds 1 or 10 MB with or without
+// blanks.
 //   cmake --preset release && cmake --build --preset release --target bench_printing
 //   build/release/bin/bench_printing
 
@@ -140,6 +141,29 @@ void BM_RenderSixLines(benchmark::State& state) {
         benchmark::DoNotOptimize(PrintLabelsToBitmap(SixLines()));
 }
 
+// The stored "Text label" template, 450 x 350, its description a field of state.range(0)
+// MB: without a blank (state.range(1) 0) or as words of 5 characters.
+void BM_RenderLongField(benchmark::State& state) {
+    const QString unit = state.range(1) ? QStringLiteral("Rose ") : QStringLiteral("A");
+    QString field;
+    field.reserve(qsizetype(state.range(0)) << 20);
+    while (field.size() < qsizetype(state.range(0)) << 20)
+        field += unit;
+    TPrintLabels labels;
+    labels.SetWidth(450);
+    labels.SetHeight(350);
+    const QString texts[] = {field, QStringLiteral("100001"), QStringLiteral("1.80"),
+                             QStringLiteral("stem")};
+    const int sizes[] = {30, 20, 30, 18};
+    for (int i = 0; i < 4; ++i) {
+        TPrintLabel& line = labels.Add();
+        line.Text = texts[i];
+        line.FontSize = sizes[i];
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PrintLabelsToBitmap(labels));
+}
+
 BENCHMARK(BM_EncodeEscPos)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodeTspl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodeCpcl)->Unit(benchmark::kMicrosecond);
@@ -148,6 +172,12 @@ BENCHMARK(BM_DotByDotTspl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DotByDotCpcl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderSixLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderLongField)
+    ->ArgNames({"MB", "blanks"})
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
