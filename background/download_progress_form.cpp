@@ -37,9 +37,9 @@ TDownloadProgressForm::TDownloadProgressForm(QWidget* parent)
       FVeil(new QLabel(this)), FBox(new QFrame(this)), FShadow(new QGraphicsDropShadowEffect(FBox)),
       FRing(new QWidget), FIndicator(new TActivityIndicator),
       FPercent(new QLabel(QStringLiteral("0 %"))), FBar(new QProgressBar),
-      FMessage(new QLabel(QStringLiteral("Progress"))) {
+      FMessage(new QLabel(QStringLiteral("Progress"))), FVeiled(VeiledProgressWindows()) {
     setObjectName(QStringLiteral("DownloadProgressForm"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    SetUpProgressWindow(this, FVeil, FVeiled);
     setFocusPolicy(Qt::StrongFocus);
 
     FVeil->setObjectName(QStringLiteral("rectBackground"));
@@ -81,7 +81,10 @@ TDownloadProgressForm::TDownloadProgressForm(QWidget* parent)
 
     ApplyBoxStyle();
     ApplyTextStyle();
-    resize(480, 240);
+    if (FVeiled)
+        resize(480, 240);
+    else
+        FitWindowToBox(this, FBox, 480 - BoxMargin);
 }
 
 void TDownloadProgressForm::SetFontSize(int size) {
@@ -115,9 +118,7 @@ QString TDownloadProgressForm::Message() const {
 }
 
 void TDownloadProgressForm::ApplyBoxStyle() {
-    FBox->setStyleSheet(QStringLiteral("QFrame#rectProgress { background-color: %1; border: 1px "
-                                       "solid grey; border-radius: 15px; }")
-                            .arg(FBoxColor.name(QColor::HexArgb)));
+    FBox->setStyleSheet(ProgressBoxStyle(FBox->objectName(), FBoxColor, FVeiled, true));
 }
 
 void TDownloadProgressForm::ApplyTextStyle() {
@@ -166,7 +167,7 @@ void TDownloadProgressForm::WorkEnd() {
 
 void TDownloadProgressForm::ShowCentred() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        CentreWindowOn(this, screen->availableGeometry());
     show();
     activateWindow();
     setFocus();
@@ -183,7 +184,10 @@ void TDownloadProgressForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TDownloadProgressForm::LayoutBox() {
-    LayOutVeilAndBox(this, FVeil, FBox, BoxMargin);
+    if (FVeiled)
+        LayOutVeilAndBox(this, FVeil, FBox, BoxMargin);
+    else
+        FitWindowToBox(this, FBox, width());
 }
 
 void TDownloadProgressForm::keyPressEvent(QKeyEvent* event) {

@@ -10,7 +10,8 @@ class QGraphicsDropShadowEffect;
 class TActivityIndicator;
 
 // The window that shows a download's progress in kilobytes and per cent. It cannot be
-// closed by the user: the Back key is swallowed and a download cannot be cancelled.
+// closed by the user: the Back key is swallowed and a download cannot be cancelled. Where
+// the desktop composes no windows it is the box alone, opaque (see progress_box.h).
 //
 // Controls, found by object name: rectBackground, rectProgress, AniIndicator1,
 // lblProgressPercent, DownloadProgress, MessageLabel.
@@ -64,4 +65,5 @@ private:
     bool FShadows = false;
     QColor FBoxColor = Qt::white;
     QColor FTextColor = Qt::black;
+    bool FVeiled;
 };

@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int BoxMargin = 50; // the box is this much narrower than the window
+constexpr int BoxMargin = 50;    // the box is this much narrower than the window
+constexpr int OpaqueWidth = 480; // the box alone, where nothing composes windows
 constexpr int IndicatorSide = 50;
 constexpr int IconSide = 29;
 
@@ -25,9 +26,10 @@ TVisualProgressForm::TVisualProgressForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       FVeil(new QLabel(this)), FBox(new QFrame(this)), FShadow(new QGraphicsDropShadowEffect(FBox)),
       FIndicator(new TActivityIndicator), FPercent(new QLabel(QStringLiteral("0 %"))),
-      FIcon(new QLabel), FMessage(new QLabel), FSelfDestruct(new QTimer(this)) {
+      FIcon(new QLabel), FMessage(new QLabel), FSelfDestruct(new QTimer(this)),
+      FVeiled(VeiledProgressWindows()) {
     setObjectName(QStringLiteral("VisualProgressForm"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    SetUpProgressWindow(this, FVeil, FVeiled);
     setFocusPolicy(Qt::StrongFocus);
 
     FVeil->setObjectName(QStringLiteral("rectBackground"));
@@ -123,9 +125,7 @@ void TVisualProgressForm::SetTextColor(const QColor& color) {
 }
 
 void TVisualProgressForm::ApplyBoxStyle() {
-    FBox->setStyleSheet(
-        QStringLiteral("QFrame#rectProgress { background-color: %1; border-radius: 15px; }")
-            .arg(FBoxColor.name(QColor::HexArgb)));
+    FBox->setStyleSheet(ProgressBoxStyle(FBox->objectName(), FBoxColor, FVeiled, false));
 }
 
 void TVisualProgressForm::ApplyTextStyle() {
@@ -135,11 +135,19 @@ void TVisualProgressForm::ApplyTextStyle() {
 void TVisualProgressForm::ShowNow() {
     if (!parentWidget()) {
         // Over the window the user works in, else in the middle of the screen.
-        if (QWidget* active = QApplication::activeWindow(); active && active != this)
-            setGeometry(active->frameGeometry());
-        else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QWidget* worked = WindowWorkedIn(this);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect over = worked   ? worked->frameGeometry()
+                           : screen ? screen->availableGeometry()
+                                    : QRect();
+        if (!FVeiled && over.isValid()) {
+            FitWindowToBox(this, FBox, qMin(OpaqueWidth, over.width() - BoxMargin));
+            CentreWindowOn(this, over);
+        } else if (worked) {
+            setGeometry(over);
+        } else if (screen) {
             resize(480, 320);
-            move(screen->availableGeometry().center() - rect().center());
+            CentreWindowOn(this, over);
         }
     }
     show();
@@ -162,7 +170,10 @@ void TVisualProgressForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TVisualProgressForm::LayoutBox() {
-    LayOutVeilAndBox(this, FVeil, FBox, BoxMargin);
+    if (FVeiled)
+        LayOutVeilAndBox(this, FVeil, FBox, BoxMargin);
+    else
+        FitWindowToBox(this, FBox, width());
 }
 
 void TVisualProgressForm::keyPressEvent(QKeyEvent* event) {

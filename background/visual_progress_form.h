@@ -14,7 +14,10 @@ class QGraphicsDropShadowEffect;
 class TActivityIndicator;
 
 // The window shown while a task runs: a dark veil with a box holding a spinning indicator
-// and a message. Escape (or the Back key) asks whether to stop waiting.
+// and a message, over the window the user works in. Where the desktop composes no windows
+// the veil would be drawn solid, so there the window is the box alone, opaque, in the
+// middle of that window (see progress_box.h). Escape (or the Back key) asks whether to stop
+// waiting.
 //
 // Controls, found by object name: rectBackground, rectProgress, LoadProgress,
 // lblProgressPercent, imgIcon, MessageLabel and the timer tmrSelfDestruct.
@@ -85,4 +88,5 @@ private:
     QColor FBoxColor = Qt::white;
     QColor FTextColor = Qt::black;
     bool FAsking = false;
+    bool FVeiled;
 };

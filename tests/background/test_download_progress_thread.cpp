@@ -3,6 +3,7 @@
 #include "background/download_progress_thread.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/controls/as_button.h"
+#include "fixed_compositing.h"
 #include "loopback_http_server.h"
 #include "scripted_message_box.h"
 
@@ -417,6 +418,10 @@ private Q_SLOTS:
     }
 
 private:
+    // The windows' look as designed, where the desktop composes windows, whatever display
+    // the test runs on.
+    const TScopedCompositing FComposited{true};
+
     static void Save(QWidget* window, const char* name) {
         const QString folder = qEnvironmentVariable("STIKORA_GRAB_DIR");
         if (!folder.isEmpty())

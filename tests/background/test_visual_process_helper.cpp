@@ -2,6 +2,7 @@
 
 #include "background/visual_process_helper.h"
 #include "background/widget_message_box.h"
+#include "fixed_compositing.h"
 #include "scripted_message_box.h"
 
 #include <QApplication>
@@ -329,6 +330,10 @@ private Q_SLOTS:
     }
 
 private:
+    // The windows' look as designed, where the desktop composes windows, whatever display
+    // the test runs on.
+    const TScopedCompositing FComposited{true};
+
     // Pictures of the window for a person to look at, when asked for.
     static void Save(QWidget* window, const char* name) {
         const QString folder = qEnvironmentVariable("STIKORA_GRAB_DIR");
