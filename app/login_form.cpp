@@ -30,9 +30,11 @@ constexpr int kCheckConfigMilliseconds = 300;
 const TAsPermissions kLoginPermissions{TAsPermission::apStorage, TAsPermission::apCamera,
                                        TAsPermission::apBluetooth};
 
-// The dark look: dark faces, light texts.
-const char* const kDarkStyle = "QWidget { background-color: #2B3840; color: #C0C0C0; }\n"
-                               "QLineEdit { background-color: #36454F; border: 1px solid #4A5A66;"
+// The dark look's flat text boxes. The dark faces and light texts come from the look's
+// palette (LookPalette): a style sheet background given to every widget would paint over
+// what sits under it, such as a list row's name under the row's own widgets, and a style
+// sheet colour would win over the contrast colour of a title on the theme colour.
+const char* const kDarkStyle = "QLineEdit { background-color: #36454F; border: 1px solid #4A5A66;"
                                " color: #E0E0E0; }\n";
 
 QLabel* NewPicture(QWidget* owner, const QString& name, const QPixmap& pixmap) {
@@ -52,8 +54,11 @@ TAsRectangle* NewStrip(QWidget* owner, const QString& name, int height) {
 }
 } // namespace
 
-TLoginForm::TLoginForm(QWidget* parent)
-    : QWidget(parent), FStyleBook(QString::fromLatin1(kDarkStyle)) {
+QString DarkStyleBook() {
+    return QString::fromLatin1(kDarkStyle);
+}
+
+TLoginForm::TLoginForm(QWidget* parent) : QWidget(parent), FStyleBook(DarkStyleBook()) {
     setObjectName(QStringLiteral("LoginForm"));
     setWindowTitle(QStringLiteral("Stikora"));
     CreateParts();
@@ -245,6 +250,12 @@ void TLoginForm::ApplyAppearance() {
     TDownloadProgressThread::DarkTheme = dark;
     TDownloadProgressThread::DarkThemeColor = kDarkThemeColor;
 
+    // The look's colours are the application's, so that every window, dialog and popup
+    // reads in it whatever the desktop's own scheme. Under the style book, colours set on
+    // a widget still reach its children and outlive a new polish (by default a style
+    // sheet stops both, and a title set white on the theme colour fell back to black).
+    QApplication::setPalette(LookPalette(dark));
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
     TSimpleThemeParam& param = ThemeParam();
     if (dark) {
         setStyleSheet(FStyleBook);

@@ -11,6 +11,9 @@ class QTimer;
 class TAsPermissionManager;
 class TAsRectangle;
 
+// The dark look's style sheet, which the login window hands to every window and dialog.
+QString DarkStyleBook();
+
 // The login window: the first window of the program and its principal one. It asks for
 // a user name and password, stores them as typed and hands over to the main window; it
 // confirms itself as soon as it is activated. When no service address is configured it

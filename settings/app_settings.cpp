@@ -59,7 +59,8 @@ void TAppSettings::Load() {
         // An unreadable file reads as a first start.
     }
     FThemeColor = QRgb(ini.ReadInteger(Section, KeyThemeColor, qint32(DefaultThemeColor)));
-    FDarkTheme = IsDarkTheme();
+    // The file's choice of look; a file that never made one follows the desktop.
+    FDarkTheme = ini.ReadBool(Section, KeyDarkTheme, IsDarkTheme());
     FFontSize = ini.ReadInteger(Section, KeyFontSize, 11);
     FUsername = ini.ReadString(Section, KeyUsername, QString());
     FPassword = FVault.Reveal(ini.ReadString(Section, KeyPassword, QString()));

@@ -20,7 +20,8 @@ public:
                  std::shared_ptr<TSecretStore> secretStore);
 
     // Sets Filename and reads the file; a missing or unreadable file, a missing key or a
-    // number that does not parse gives the default. DarkTheme comes from the platform.
+    // number that does not parse gives the default; DarkTheme's default is the platform's
+    // dark-mode answer.
     void Load();
     // Writes every setting to Filename, keeping the file's other lines. Throws TException
     // when the file cannot be written or the password cannot be protected.

@@ -1,7 +1,6 @@
 #include "settings/simple_theme_param.h"
 
 #include "settings/app_settings.h"
-#include "settings/device_utilities.h"
 
 TSimpleThemeParam& ThemeParam() {
     // Read and written on the user-interface thread only, like the windows it themes.
@@ -14,6 +13,6 @@ TSimpleThemeParam& SetUpThemeParam(const TAppSettings& settings) {
     param = TSimpleThemeParam();
     param.color = settings.ThemeColor();
     param.FontSize = settings.FontSize();
-    param.DarkTheme = IsDarkTheme();
+    param.DarkTheme = settings.DarkTheme();
     return param;
 }

@@ -39,6 +39,6 @@ public:
 
 // The application's theme parameters, created on first use with the defaults above.
 TSimpleThemeParam& ThemeParam();
-// Resets ThemeParam to the defaults and takes the colour and font size from `settings`
-// and the dark look from the platform; start-up calls it after loading the settings.
+// Resets ThemeParam to the defaults and takes the colour, font size and dark look from
+// `settings`; start-up calls it after loading the settings.
 TSimpleThemeParam& SetUpThemeParam(const TAppSettings& settings);

@@ -28,6 +28,15 @@ bool IsLightTheme(const TSimpleThemeParam& param) {
     return IsLightColor(param.color);
 }
 
+// The theme colour as a text on the light look's white face: itself where it reads there
+// (not a light colour), else half as bright, which always does.
+QRgb ThemeText(const TSimpleThemeParam& param) {
+    const QRgb color = param.color;
+    if (!IsLightColor(color))
+        return color;
+    return qRgba(qRed(color) / 2, qGreen(color) / 2, qBlue(color) / 2, qAlpha(color));
+}
+
 void SetFill(QWidget* widget, QPalette::ColorRole role, QRgb color) {
     QPalette palette = widget->palette();
     palette.setColor(role, QColor::fromRgba(color));
@@ -71,7 +80,7 @@ bool IsButton(const QWidget* widget) {
 void ThemeWindow(QWidget* window, const TSimpleThemeParam& param) {
     if (Tag(window) == 1)
         return;
-    SetFill(window, QPalette::Window, param.DarkTheme ? TSimpleThemeParam::DarkBackground : kWhite);
+    window->setPalette(LookPalette(param.DarkTheme));
     window->setAutoFillBackground(true);
     window->setStyleSheet(param.DarkTheme ? param.DarkStyle : QString());
 }
@@ -88,18 +97,36 @@ void ThemePicture(QWidget* picture, const TSimpleThemeParam& param) {
     effect->setEnabled(IsLightTheme(param));
 }
 
-// The surfaces ApplyTheme fills with the theme colour.
-bool OnThemeFill(const QWidget* widget) {
+// Whether `widget` sits on a surface filled with the theme colour: a tool bar or a
+// rectangle themed before it (a parent comes before its children). A panel or an
+// outline-only frame shows the window's face instead.
+bool OnThemeFill(const QWidget* widget, const TSimpleThemeParam& param) {
     const QWidget* parent = widget->parentWidget();
-    return parent && (IsRectangle(parent) || IsToolBar(parent));
+    if (!parent)
+        return false;
+    if (IsToolBar(parent))
+        return parent->palette().color(QPalette::Window).rgba() == param.color;
+    const auto* rectangle = qobject_cast<const TAsRectangle*>(parent);
+    return rectangle && rectangle->FillColor() == param.color && qAlpha(param.color) != 0;
+}
+
+// Black or white, whichever reads on the theme colour.
+QRgb ContrastText(const TSimpleThemeParam& param) {
+    return IsLightTheme(param) ? kBlack : kWhite;
 }
 
 void ThemeLabel(QWidget* label, const TSimpleThemeParam& param) {
-    QRgb color = param.DarkTheme ? TSimpleThemeParam::DarkText : param.color;
-    if (OnThemeFill(label))
-        color = IsLightTheme(param) ? kBlack : kWhite;
+    QRgb color = param.DarkTheme ? TSimpleThemeParam::DarkText : ThemeText(param);
+    if (OnThemeFill(label, param))
+        color = ContrastText(param);
     SetTextColorInEveryRole(label, color);
     SetFontSize(label, param.FontSize);
+}
+
+// A label that keeps its look (tag 1) still must read where the theme colour lies under it.
+void ThemeKeptLabel(QWidget* label, const TSimpleThemeParam& param) {
+    if (OnThemeFill(label, param))
+        SetTextColorInEveryRole(label, ContrastText(param));
 }
 
 // A faint wash of the theme colour over the list's face: entries written in the theme
@@ -116,7 +143,7 @@ QRgb SelectionFill(const TSimpleThemeParam& param) {
 }
 
 void ThemeListView(QWidget* list, const TSimpleThemeParam& param) {
-    const QRgb text = param.DarkTheme ? kWhite : param.color;
+    const QRgb text = param.DarkTheme ? kWhite : ThemeText(param);
     SetTextColorInEveryRole(list, text);
     if (param.DarkTheme)
         SetFill(list, QPalette::Base, TSimpleThemeParam::DarkBackground);
@@ -160,7 +187,7 @@ void ThemeRectangle(QWidget* widget, const TSimpleThemeParam& param) {
 }
 
 void ThemeSpeedButton(QWidget* button, const TSimpleThemeParam& param) {
-    SetTextColorInEveryRole(button, param.color);
+    SetTextColorInEveryRole(button, param.DarkTheme ? param.color : ThemeText(param));
     SetFontSize(button, param.FontSize);
 }
 
@@ -229,17 +256,19 @@ struct TThemedKind {
     bool TSimpleThemeParam::*Switch; // none: always themed
     bool KeepsTagOne;
     void (*Apply)(QWidget*, const TSimpleThemeParam&);
+    // What a control kept by its tag 1 still takes; none: nothing.
+    void (*ApplyKept)(QWidget*, const TSimpleThemeParam&);
 };
 
 const TThemedKind Kinds[] = {
-    {IsPicture, nullptr, true, ThemePicture},
-    {IsTextLabel, &TSimpleThemeParam::Labels, true, ThemeLabel},
-    {IsListView, &TSimpleThemeParam::listview, false, ThemeListView},
-    {IsToolBar, &TSimpleThemeParam::Toolbars, false, ThemeToolBar},
-    {IsCircle, &TSimpleThemeParam::Rectangles, false, ThemeCircle},
-    {IsRectangle, &TSimpleThemeParam::Rectangles, false, ThemeRectangle},
-    {IsSpeedButton, &TSimpleThemeParam::SpeedButtons, false, ThemeSpeedButton},
-    {IsButton, &TSimpleThemeParam::Buttons, true, ThemeButton},
+    {IsPicture, nullptr, true, ThemePicture, nullptr},
+    {IsTextLabel, &TSimpleThemeParam::Labels, true, ThemeLabel, ThemeKeptLabel},
+    {IsListView, &TSimpleThemeParam::listview, false, ThemeListView, nullptr},
+    {IsToolBar, &TSimpleThemeParam::Toolbars, false, ThemeToolBar, nullptr},
+    {IsCircle, &TSimpleThemeParam::Rectangles, false, ThemeCircle, nullptr},
+    {IsRectangle, &TSimpleThemeParam::Rectangles, false, ThemeRectangle, nullptr},
+    {IsSpeedButton, &TSimpleThemeParam::SpeedButtons, false, ThemeSpeedButton, nullptr},
+    {IsButton, &TSimpleThemeParam::Buttons, true, ThemeButton, nullptr},
 };
 
 // A themed button's caption, glyph and line are its own; only the shapes moved into it
@@ -258,8 +287,11 @@ void Theme(QWidget* widget, const TSimpleThemeParam& param) {
         if (!kind.Is(widget))
             continue;
         const bool switchedOn = !kind.Switch || param.*kind.Switch;
-        if (switchedOn && !(kind.KeepsTagOne && Tag(widget) == 1))
+        const bool kept = kind.KeepsTagOne && Tag(widget) == 1;
+        if (switchedOn && !kept)
             kind.Apply(widget, param);
+        else if (switchedOn && kind.ApplyKept)
+            kind.ApplyKept(widget, param);
         return;
     }
 }
@@ -272,6 +304,43 @@ void ShowWhole(QWidget* window, bool fullScreen) {
     window->setWindowState(kept | (fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized));
 }
 } // namespace
+
+QPalette LookPalette(bool dark) {
+    struct TRoleColors {
+        QPalette::ColorRole Role;
+        QRgb Light;
+        QRgb Dark;
+    };
+    static constexpr TRoleColors Roles[] = {
+        {QPalette::Window, kWhite, TSimpleThemeParam::DarkBackground},
+        {QPalette::WindowText, kBlack, TSimpleThemeParam::DarkText},
+        {QPalette::Base, kWhite, 0xFF36454F},
+        {QPalette::AlternateBase, 0xFFF5F5F5, 0xFF31404A},
+        {QPalette::Text, kBlack, 0xFFE0E0E0},
+        {QPalette::Button, 0xFFEFEFEF, 0xFF36454F},
+        {QPalette::ButtonText, kBlack, 0xFFE0E0E0},
+        {QPalette::BrightText, kWhite, kWhite},
+        {QPalette::Light, kWhite, 0xFF4A5A66},
+        {QPalette::Midlight, 0xFFE3E3E3, 0xFF41505A},
+        {QPalette::Mid, 0xFFA0A0A0, 0xFF293540},
+        {QPalette::Dark, 0xFFA0A0A0, 0xFF1C252B},
+        {QPalette::Shadow, 0xFF696969, 0xFF0E1215},
+        {QPalette::Highlight, 0xFF308CC6, 0xFF4A6A86},
+        {QPalette::HighlightedText, kWhite, kWhite},
+        {QPalette::ToolTipBase, 0xFFFFFFDC, 0xFF36454F},
+        {QPalette::ToolTipText, kBlack, 0xFFE0E0E0},
+        {QPalette::PlaceholderText, 0xFF808080, 0xFF8A9AA6},
+        {QPalette::Link, 0xFF0000FF, 0xFF8AB4F8},
+        {QPalette::LinkVisited, 0xFFFF00FF, 0xFFC58AF9},
+    };
+    QPalette palette;
+    for (const TRoleColors& colors : Roles)
+        palette.setColor(colors.Role, QColor::fromRgba(dark ? colors.Dark : colors.Light));
+    const QColor disabled = QColor::fromRgba(dark ? 0xFF6A7A86 : 0xFFA0A0A0);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabled);
+    return palette;
+}
 
 void ApplyTheme(QWidget* window, const TSimpleThemeParam& param) {
     if (!window)

@@ -4,7 +4,10 @@
 #include "../support/template_store.h"
 #include "app_fixture.h"
 
+#include "app/login_form.h"
 #include "app/main_form.h"
+#include "background/download_progress_thread.h"
+#include "background/visual_process_helper.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_rectangle.h"
 #include "dialogs/controls/as_button.h"
@@ -24,8 +27,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace {
 
@@ -94,6 +100,12 @@ private Q_SLOTS:
     void closeImageClosesTheWindow();
     void leftEdge_data();
     void leftEdge();
+    void namesReadInBothLooks_data();
+    void namesReadInBothLooks();
+    void titleReadsOnTheThemeColour_data();
+    void titleReadsOnTheThemeColour();
+    void dialogTitleReadsOnTheThemeColour_data();
+    void dialogTitleReadsOnTheThemeColour();
 
 private:
     void Show(const std::vector<QVariantList>& templates);
@@ -522,6 +534,203 @@ void TestMainForm::leftEdge() {
     QTRY_COMPARE(Control(QStringLiteral("rectDrawer"))->isVisible(), drawer);
     if (over == QLatin1String("list"))
         QCOMPARE(List()->item(0)->isSelected(), selected);
+}
+
+namespace {
+
+// A desktop colour scheme as the platform hands it over: Qt's standard light one, or a
+// dark one of the kind dark desktop themes give.
+QPalette DesktopScheme(bool dark) {
+    QPalette palette = QApplication::style()->standardPalette();
+    if (!dark)
+        return palette;
+    const auto set = [&palette](QPalette::ColorRole role, QRgb color) {
+        palette.setColor(role, QColor::fromRgb(color));
+    };
+    set(QPalette::Window, 0xFF353535);
+    set(QPalette::WindowText, 0xFFFFFFFF);
+    set(QPalette::Base, 0xFF2A2A2A);
+    set(QPalette::AlternateBase, 0xFF424242);
+    set(QPalette::Text, 0xFFFFFFFF);
+    set(QPalette::Button, 0xFF353535);
+    set(QPalette::ButtonText, 0xFFFFFFFF);
+    set(QPalette::Highlight, 0xFF2A82DA);
+    set(QPalette::HighlightedText, 0xFFFFFFFF);
+    return palette;
+}
+
+// The colour most of `area` of `picture` shows: what a text there is drawn on.
+QRgb Ground(const QImage& picture, const QRect& area) {
+    QHash<QRgb, int> counts;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb most = 0;
+    int mostCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > mostCount) {
+            most = it.key();
+            mostCount = it.value();
+        }
+    return most;
+}
+
+// The pixels of `area` at least a third of the grey scale away from what most of it
+// shows: the strokes of a text that can be read there.
+int ReadablePixels(const QImage& picture, const QRect& area) {
+    const int ground = qGray(Ground(picture, area));
+    int count = 0;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qAbs(qGray(picture.pixel(x, y)) - ground) >= 85)
+                ++count;
+    return count;
+}
+
+// A desktop with a dark or light scheme and the look pushed as start-up pushes it, from
+// the settings: ThemeParam, then the login window's ApplyAppearance (the application's
+// colours, the dark style book). What they change process-wide is given back at the end.
+class TLookAsStarted {
+public:
+    TLookAsStarted(bool darkDesktop, bool dark, QRgb color)
+        : FPalette(QApplication::palette()), FPropagation(QCoreApplication::testAttribute(
+                                                 Qt::AA_UseStyleSheetPropagationInWidgetStyles)),
+          FDialog{TAsDialog::Color,     TAsDialog::DialogStyle,    TAsDialog::PressEffect,
+                  TAsDialog::DarkTheme, TAsDialog::DarkThemeColor, TAsDialog::FontSize,
+                  TAsDialog::StyleBook},
+          FTask{TVisualProcessHelper::FontSize, TVisualProcessHelper::Shadows,
+                TVisualProcessHelper::DarkTheme, TVisualProcessHelper::DarkThemeColor},
+          FDownload{TDownloadProgressThread::FontSize, TDownloadProgressThread::Shadows,
+                    TDownloadProgressThread::DarkTheme, TDownloadProgressThread::DarkThemeColor} {
+        QApplication::setPalette(DesktopScheme(darkDesktop));
+        AppSettings().SetDarkTheme(dark);
+        AppSettings().SetThemeColor(color);
+        SetUpThemeParam(AppSettings());
+        TLoginForm login;
+        login.ApplyAppearance();
+    }
+    ~TLookAsStarted() {
+        QApplication::setPalette(FPalette);
+        QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, FPropagation);
+        std::tie(TAsDialog::Color, TAsDialog::DialogStyle, TAsDialog::PressEffect,
+                 TAsDialog::DarkTheme, TAsDialog::DarkThemeColor, TAsDialog::FontSize,
+                 TAsDialog::StyleBook) = FDialog;
+        std::tie(TVisualProcessHelper::FontSize, TVisualProcessHelper::Shadows,
+                 TVisualProcessHelper::DarkTheme, TVisualProcessHelper::DarkThemeColor) = FTask;
+        std::tie(TDownloadProgressThread::FontSize, TDownloadProgressThread::Shadows,
+                 TDownloadProgressThread::DarkTheme, TDownloadProgressThread::DarkThemeColor) =
+            FDownload;
+    }
+    TLookAsStarted(const TLookAsStarted&) = delete;
+    TLookAsStarted& operator=(const TLookAsStarted&) = delete;
+
+private:
+    QPalette FPalette;
+    bool FPropagation;
+    std::tuple<QRgb, TAsDialogStyle, TAsPressEffect, bool, QRgb, int, QString> FDialog;
+    std::tuple<int, bool, bool, QRgb> FTask;
+    std::tuple<int, bool, bool, QRgb> FDownload;
+};
+
+} // namespace
+
+void TestMainForm::namesReadInBothLooks_data() {
+    QTest::addColumn<bool>("darkDesktop");
+    QTest::addColumn<bool>("darkLook");
+    QTest::addColumn<QRgb>("color");
+    const QRgb steelBlue = 0xFF4682B4;
+    QTest::newRow("dark desktop, dark look") << true << true << steelBlue;
+    QTest::newRow("light desktop, light look") << false << false << steelBlue;
+    QTest::newRow("light desktop, dark look chosen in the file") << false << true << steelBlue;
+    QTest::newRow("dark desktop, light look chosen in the file") << true << false << steelBlue;
+    QTest::newRow("light look, gold") << false << false << QRgb(0xFFFFD700);
+    QTest::newRow("dark look, gold") << true << true << QRgb(0xFFFFD700);
+}
+
+// Each entry's name and size stand out from what is painted under them, whatever the
+// desktop's scheme, the look and the theme colour.
+void TestMainForm::namesReadInBothLooks() {
+    QFETCH(bool, darkDesktop);
+    QFETCH(bool, darkLook);
+    QFETCH(QRgb, color);
+    const TLookAsStarted look(darkDesktop, darkLook, color);
+    Show({Template(1, QStringLiteral("Shelf label"), 350, 450, QStringLiteral("No,60")),
+          Template(2, QStringLiteral("Price tag"), 25, 50.5,
+                   QStringLiteral("Price,24,RIGHT,THIN,QRCode"))});
+    QCOMPARE(List()->count(), 2);
+    const QImage shown = List()->viewport()->grab().toImage();
+    // For a look by eye, when asked for.
+    if (const QString shots = qEnvironmentVariable("STIKORA_SCREENSHOTS"); !shots.isEmpty())
+        FForm->grab().save(QStringLiteral("%1/main-%2.png").arg(shots, QTest::currentDataTag()));
+    const int nameStart = List()->iconSize().width() + 8;
+    for (int row = 0; row < List()->count(); ++row) {
+        const QRect entry = List()->visualItemRect(List()->item(row));
+        const auto* detail =
+            List()->itemWidget(List()->item(row))->findChild<QLabel*>(QStringLiteral("lblDetail"));
+        const QRect detailArea(detail->mapTo(List()->viewport(), QPoint(0, 0)), detail->size());
+        const QRect nameArea(entry.left() + nameStart, entry.top(),
+                             detailArea.left() - 2 - entry.left() - nameStart, entry.height());
+        QVERIFY2(ReadablePixels(shown, nameArea) >= 30,
+                 qPrintable(QStringLiteral("the name of entry %1 cannot be read").arg(row)));
+        QVERIFY2(ReadablePixels(shown, detailArea) >= 10,
+                 qPrintable(QStringLiteral("the size of entry %1 cannot be read").arg(row)));
+    }
+}
+
+void TestMainForm::titleReadsOnTheThemeColour_data() {
+    QTest::addColumn<QRgb>("color");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QRgb>("text");
+    QTest::newRow("steel blue") << QRgb(0xFF4682B4) << false << QRgb(0xFFFFFFFF);
+    QTest::newRow("dark green") << QRgb(0xFF006400) << false << QRgb(0xFFFFFFFF);
+    QTest::newRow("gold") << QRgb(0xFFFFD700) << false << QRgb(0xFF000000);
+    QTest::newRow("light steel blue") << QRgb(0xFFB0C4DE) << false << QRgb(0xFF000000);
+    QTest::newRow("cornsilk") << QRgb(0xFFFFF8DC) << false << QRgb(0xFF000000);
+    QTest::newRow("gold, dark look") << QRgb(0xFFFFD700) << true << QRgb(0xFF000000);
+    QTest::newRow("steel blue, dark look") << QRgb(0xFF4682B4) << true << QRgb(0xFFFFFFFF);
+}
+
+// The title takes black or white, whichever reads on the theme colour of its bar, and is
+// drawn so.
+void TestMainForm::titleReadsOnTheThemeColour() {
+    QFETCH(QRgb, color);
+    QFETCH(bool, dark);
+    QFETCH(QRgb, text);
+    const TLookAsStarted look(dark, dark, color);
+    Show({Template(1, QStringLiteral("Shelf label"), 350, 450, QStringLiteral("No,60"))});
+    auto* bar = Control<TAsRectangle>(QStringLiteral("rectTitleBar"));
+    auto* title = Control<QLabel>(QStringLiteral("lblAppTitle"));
+    QCOMPARE(bar->FillColor(), color);
+    QCOMPARE(title->palette().color(QPalette::WindowText).rgba(), text);
+    const QImage shown = bar->grab().toImage();
+    QCOMPARE(Ground(shown, title->geometry()), color);
+    QVERIFY2(ReadablePixels(shown, title->geometry()) >= 30, "the title cannot be read");
+}
+
+void TestMainForm::dialogTitleReadsOnTheThemeColour_data() {
+    titleReadsOnTheThemeColour_data();
+}
+
+// A dialog over the window: its title on the theme colour reads as the window's does.
+void TestMainForm::dialogTitleReadsOnTheThemeColour() {
+    QFETCH(QRgb, color);
+    QFETCH(bool, dark);
+    QFETCH(QRgb, text);
+    const TLookAsStarted look(dark, dark, color);
+    Show({Template(1, QStringLiteral("Shelf label"), 350, 450, QStringLiteral("No,60"))});
+    TAsDialog::ShowMessage(QStringLiteral("Over the window"));
+    QTRY_VERIFY(Host(TAsDialogType::dtMessage));
+    TInternalAsDialogForm* dialog = Host(TAsDialogType::dtMessage);
+    auto* bar = dialog->findChild<TAsRectangle*>(QStringLiteral("rectTitle"));
+    QVERIFY(bar);
+    QCOMPARE(bar->FillColor(), color);
+    QCOMPARE(dialog->lblTitle->palette().color(QPalette::WindowText).rgba(), text);
+    const QImage shown = bar->grab().toImage();
+    const QRect area = dialog->lblTitle->geometry();
+    QCOMPARE(Ground(shown, area), color);
+    QVERIFY2(ReadablePixels(shown, area) >= 30, "the dialog's title cannot be read");
 }
 
 QTEST_MAIN(TestMainForm)

@@ -174,7 +174,7 @@ void TestAppSettings::eachKeyRead_data() {
     };
     row("colour", "Theme Color", "-16777216", 0xFF000000u);
     row("colour unsigned form", "Theme Color", "4282549940", 0xFF4682B4u);
-    row("dark theme not read", "Dark Theme", "1", false);
+    row("dark theme", "Dark Theme", "1", true);
     row("font size", "Font Size", "14", 14);
     row("font size fraction", "Font Size", "14.5", 11);
     row("URL", "URL", "shop:8080/api", QStringLiteral("shop:8080/api"));
@@ -257,8 +257,7 @@ void TestAppSettings::roundTrip() {
 
     auto loaded = NewSettings();
     loaded->Load();
-    QVariantMap want = Snapshot(*settings);
-    want["Dark Theme"] = false; // from the platform, not the file
+    const QVariantMap want = Snapshot(*settings);
     QCOMPARE(Snapshot(*loaded), want);
 }
 
@@ -291,6 +290,7 @@ void TestAppSettings::handEditedFileKeptAndOldPasswordProtected() {
     settings->Load();
     QVariantMap want = Defaults;
     want["Theme Color"] = 0xFF000000u;
+    want["Dark Theme"] = true;
     want["URL"] = QStringLiteral("shop.example:8080/api");
     want["Username"] = QStringLiteral("operator");
     want["Password"] = QStringLiteral("s3cret pass;#=x");
@@ -318,7 +318,7 @@ void TestAppSettings::handEditedFileKeptAndOldPasswordProtected() {
                                   "[Config]\r\n"
                                   "Theme Color=-16777216\r\n"
                                   "Font Size=11\r\n"
-                                  "Dark Theme=0\r\n"
+                                  "Dark Theme=1\r\n"
                                   "URL=shop.example:8080/api\r\n"
                                   "Username=operator\r\n"
                                   "Password=<protected>\r\n"

@@ -8,9 +8,12 @@
 #include "settings/theme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +27,8 @@ constexpr QRgb kGrey384 = 0xFF808080;
 constexpr QRgb kGrey385 = 0xFF818080;
 constexpr QRgb kPanel = 0xFFEEEEEE;
 constexpr QRgb kOwnText = 0xFF123456;
+constexpr QRgb kGold = 0xFFFFD700;
+constexpr int kOwnSize = 21;
 
 QPixmap Icon() {
     QPixmap icon(16, 16);
@@ -55,6 +60,16 @@ std::unique_ptr<QWidget> NewWindow() {
     title->setGeometry(0, 0, 320, 40);
     NewLabel(title, QStringLiteral("lblTitle"), QStringLiteral("Labels"))
         ->setGeometry(40, 0, 200, 40);
+    // A title that keeps its own size, drawn white as designed for a dark bar.
+    QLabel* big = NewLabel(title, QStringLiteral("lblBigTitle"), QStringLiteral("Stock"));
+    big->setProperty("tag", 1);
+    QFont bigFont = big->font();
+    bigFont.setPointSize(kOwnSize);
+    big->setFont(bigFont);
+    QPalette white = big->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    big->setPalette(white);
+    big->setGeometry(240, 0, 80, 40);
     QLabel* icon = NewLabel(title, QStringLiteral("imgBack"), QString());
     icon->setPixmap(Icon());
     icon->setGeometry(8, 12, 16, 16);
@@ -70,6 +85,8 @@ std::unique_ptr<QWidget> NewWindow() {
         ->setGeometry(10, 80, 140, 60);
     TAsRectangle* panel = NewRectangle(window.get(), QStringLiteral("rectPanel"), 2, kPanel);
     panel->setGeometry(160, 80, 140, 60);
+    NewLabel(panel, QStringLiteral("lblOnPanel"), QStringLiteral("Width"))
+        ->setGeometry(4, 4, 80, 20);
     TAsRectangle* dot = NewRectangle(window.get(), QStringLiteral("circleDot"), 0, 0x00000000);
     dot->setProperty("circle", true);
     dot->SetRadius(8);
@@ -160,6 +177,7 @@ private Q_SLOTS:
     void ListViewToText_data();
     void ListViewToText();
     void Pictures();
+    void ThemeParamFollowsTheSettings_data();
     void ThemeParamFollowsTheSettings();
 };
 
@@ -178,6 +196,20 @@ void TestTheme::Rules_data() {
                                               << "text" << QVariant(0xFF000000u);
     QTest::newRow("title text in the dark look") << uint(kSteelBlue) << true << "lblTitle"
                                                  << "text" << QVariant(0xFFFFFFFFu);
+    QTest::newRow("kept title, 380 is dark") << uint(kSteelBlue) << false << "lblBigTitle"
+                                             << "text" << QVariant(0xFFFFFFFFu);
+    QTest::newRow("kept title, 385 is light") << uint(kGrey385) << false << "lblBigTitle"
+                                              << "text" << QVariant(0xFF000000u);
+    QTest::newRow("kept title, gold") << uint(kGold) << false << "lblBigTitle"
+                                      << "text" << QVariant(0xFF000000u);
+    QTest::newRow("kept title, gold in the dark look") << uint(kGold) << true << "lblBigTitle"
+                                                       << "text" << QVariant(0xFF000000u);
+    QTest::newRow("kept title keeps its size") << uint(kGold) << false << "lblBigTitle"
+                                               << "size" << QVariant(kOwnSize);
+    QTest::newRow("label on a panel, light") << uint(kSteelBlue) << false << "lblOnPanel"
+                                             << "text" << QVariant(uint(kSteelBlue));
+    QTest::newRow("label on a panel, dark") << uint(kSteelBlue) << true << "lblOnPanel"
+                                            << "text" << QVariant(0xFFC0C0C0u);
     QTest::newRow("icon, 380 not inverted") << uint(kSteelBlue) << false << "imgBack"
                                             << "inverted" << QVariant(false);
     QTest::newRow("icon, 384 not inverted") << uint(kGrey384) << false << "imgBack"
@@ -190,6 +222,14 @@ void TestTheme::Rules_data() {
                                    << "text" << QVariant(uint(kSteelBlue));
     QTest::newRow("caption dark") << uint(kSteelBlue) << true << "lblCaption"
                                   << "text" << QVariant(0xFFC0C0C0u);
+    QTest::newRow("caption, gold halved") << uint(kGold) << false << "lblCaption"
+                                          << "text" << QVariant(0xFF7F6B00u);
+    QTest::newRow("caption, 384 kept") << uint(kGrey384) << false << "lblCaption"
+                                       << "text" << QVariant(uint(kGrey384));
+    QTest::newRow("list, gold halved") << uint(kGold) << false << "lvTemplates"
+                                       << "list text" << QVariant(0xFF7F6B00u);
+    QTest::newRow("list selection, gold") << uint(kGold) << false << "lvTemplates"
+                                          << "selection readable" << QVariant(true);
     QTest::newRow("caption size") << uint(kSteelBlue) << false << "lblCaption"
                                   << "size" << QVariant(13);
     QTest::newRow("tag 1 label keeps its colour") << uint(kSteelBlue) << true << "lblKeep"
@@ -452,20 +492,47 @@ void TestTheme::Pictures() {
     }
 }
 
-// Start-up takes the colour and size from the settings and the rest from the defaults,
-// whatever an earlier window changed.
+void TestTheme::ThemeParamFollowsTheSettings_data() {
+    QTest::addColumn<QByteArray>("fileLine");
+    QTest::addColumn<bool>("darkDesktop");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("file chose dark, light desktop")
+        << QByteArray("Dark Theme=1\n") << false << true;
+    QTest::newRow("file chose light, dark desktop")
+        << QByteArray("Dark Theme=0\n") << true << false;
+    QTest::newRow("no choice, dark desktop") << QByteArray() << true << true;
+    QTest::newRow("no choice, light desktop") << QByteArray() << false << false;
+}
+
+// Start-up takes the colour, size and look from the settings (the file's "Dark Theme", else
+// the desktop's scheme) and the rest from the defaults, whatever an earlier window changed.
 void TestTheme::ThemeParamFollowsTheSettings() {
+    QFETCH(QByteArray, fileLine);
+    QFETCH(bool, darkDesktop);
+    QFETCH(bool, dark);
+    const QPalette desktop = QApplication::palette();
+    const auto restore = qScopeGuard([&desktop] { QApplication::setPalette(desktop); });
+    QPalette scheme = desktop;
+    scheme.setColor(QPalette::Window, darkDesktop ? QColor(0x30, 0x30, 0x30) : QColor(Qt::white));
+    QApplication::setPalette(scheme);
+    QCOMPARE(IsDarkTheme(), darkDesktop);
+
     QTemporaryDir dir;
-    TAppSettings settings(std::make_shared<TFixedFolders>(dir.path()), nullptr);
-    settings.SetThemeColor(0xFF112233);
-    settings.SetFontSize(17);
+    const auto folders = std::make_shared<TFixedFolders>(dir.path());
+    QVERIFY(QDir().mkpath(folders->DocumentsPath()));
+    QFile file(QDir(folders->DocumentsPath()).filePath(QStringLiteral("Stikora.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Config]\nTheme Color=-15654349\nFont Size=17\n" + fileLine);
+    file.close();
+    TAppSettings settings(folders, nullptr);
+    settings.Load();
     ThemeParam().Labels = false;
     ThemeParam().FullScreen = true;
     TSimpleThemeParam& param = SetUpThemeParam(settings);
     QCOMPARE(&param, &ThemeParam());
     QCOMPARE(param.color, 0xFF112233u);
     QCOMPARE(param.FontSize, 17);
-    QCOMPARE(param.DarkTheme, IsDarkTheme());
+    QCOMPARE(param.DarkTheme, dark);
     QVERIFY(param.Labels && param.Rectangles && param.Buttons && param.listview && param.Toolbars &&
             param.StatusBarColor);
     QVERIFY(!param.SpeedButtons && !param.FullScreen);
