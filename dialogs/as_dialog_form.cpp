@@ -7,6 +7,7 @@
 #include "dialogs/as_dialog_page.h"
 #include "dialogs/as_message_label.h"
 #include "dialogs/as_rectangle.h"
+#include "dialogs/controls/as_focus_mark.h"
 #include "dialogs/invert_effect.h"
 
 #include <QApplication>
@@ -193,9 +194,13 @@ void TInternalAsDialogForm::CreateParts() {
     btnCancel = new TAsButton(rectButtons);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (TAsButton* button : {btnOK, btnCancel}) {
-        button->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab, where Enter or Space presses them; a tap leaves the focus
+        // where it was.
+        button->setFocusPolicy(Qt::TabFocus);
         button->resize(button->width(), kButtonHeight);
     }
+    // Whatever holds the keyboard focus in the box is seen to hold it, whatever the style.
+    KeepFocusMarked(rectMessageBox);
     connect(btnOK, &TAsButton::Clicked, this, &TInternalAsDialogForm::OkClicked);
     connect(btnCancel, &TAsButton::Clicked, this, &TInternalAsDialogForm::CancelClicked);
 
@@ -373,11 +378,15 @@ void TInternalAsDialogForm::ShowHost() {
         show();
         raise();
         activateWindow();
+        if (!focusWidget())
+            ReturnFocus();
     }
 }
 
 void TInternalAsDialogForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    FKeyPressedOn = nullptr;
+    FKeyPressEvent = nullptr;
     MessageBoxShadow->setEnabled(FShadows);
     TitleShadow->setEnabled(FShadows);
 }
@@ -433,6 +442,7 @@ bool TInternalAsDialogForm::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::KeyPress) {
+        NoteKeyPress(key, target);
         // The release decides; the press of Back must not reach the window below.
         return key->key() == Qt::Key_Back || key->key() == Qt::Key_Escape;
     }
@@ -459,8 +469,12 @@ bool TInternalAsDialogForm::IsCovered(const QWidget* widget) const {
            (widget == FWindow || FWindow->isAncestorOf(widget));
 }
 
+QWidget* TInternalAsDialogForm::DefaultFocus() const {
+    return !FPage && btnOK->isVisible() ? static_cast<QWidget*>(btnOK) : btnFocus;
+}
+
 void TInternalAsDialogForm::ReturnFocus() {
-    QWidget* target = btnFocus;
+    QWidget* target = DefaultFocus();
     if (FLastFocus && FLastFocus->isVisible() && FLastFocus->isEnabled() &&
         isAncestorOf(FLastFocus))
         target = FLastFocus;
@@ -473,27 +487,53 @@ bool TInternalAsDialogForm::IsTabStop(const QWidget* widget) const {
            widget->isVisible() && widget->isEnabled();
 }
 
-// Tab and Backtab go round the shown box only; the focus chain is the whole window's,
-// so it is walked once round and only this host's controls are taken.
+// The focus chain is the whole window's: it is walked once round and only this host's
+// controls are taken. The button bar was made before any page's controls, so it is put
+// last by hand.
+QList<QWidget*> TInternalAsDialogForm::TabStops() const {
+    QList<QWidget*> controls;
+    for (QWidget* widget = btnFocus->nextInFocusChain(); widget && widget != btnFocus;
+         widget = widget->nextInFocusChain())
+        if (IsTabStop(widget) && !rectButtons->isAncestorOf(widget))
+            controls << widget;
+    for (TAsButton* button : {btnOK, btnCancel})
+        if (IsTabStop(button))
+            controls << button;
+    return controls;
+}
+
+// Tab and Backtab go round the shown box only.
 bool TInternalAsDialogForm::focusNextPrevChild(bool next) {
     if (!isVisible())
         return QWidget::focusNextPrevChild(next);
-    QWidget* start = QApplication::focusWidget();
-    if (!start || !isAncestorOf(start))
-        start = btnFocus;
-    for (QWidget* candidate = start;;) {
-        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
-        if (!candidate || candidate == start)
-            break;
-        if (IsTabStop(candidate)) {
-            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
+    const QList<QWidget*> stops = TabStops();
+    if (stops.isEmpty()) {
+        // Nothing to go to: the focus stays in the box.
+        if (!isAncestorOf(QApplication::focusWidget()))
+            ReturnFocus();
+        return true;
     }
-    // Nothing else to go to: the focus stays in the box.
-    if (!isAncestorOf(QApplication::focusWidget()))
-        ReturnFocus();
+    const qsizetype count = stops.size();
+    qsizetype at = stops.indexOf(QApplication::focusWidget());
+    // From the sink (or anywhere else): the first stop forwards, the last backwards.
+    if (at < 0)
+        at = next ? -1 : count;
+    stops.at((at + (next ? 1 : -1) + count) % count)
+        ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
+}
+
+void TInternalAsDialogForm::NoteKeyPress(const QKeyEvent* key, QWidget* target) {
+    const int code = key->key();
+    if (key->isAutoRepeat() ||
+        (code != Qt::Key_Return && code != Qt::Key_Enter && code != Qt::Key_Delete))
+        return;
+    // A key the control ignores goes on to its parents: the control it went down on is
+    // the one kept.
+    if (key == FKeyPressEvent && FKeyPressedOn && target->isAncestorOf(FKeyPressedOn))
+        return;
+    FKeyPressEvent = key;
+    FKeyPressedOn = target;
 }
 
 bool TInternalAsDialogForm::HandleKeyRelease(int key) {
@@ -507,13 +547,18 @@ bool TInternalAsDialogForm::HandleKeyRelease(int key) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (FPage)
-            FPage->EnterReleased();
+    case Qt::Key_Delete: {
+        QWidget* pressedOn = FKeyPressedOn;
+        FKeyPressedOn = nullptr;
+        FKeyPressEvent = nullptr;
+        if (FPage && pressedOn) {
+            if (key == Qt::Key_Delete)
+                FPage->DeleteReleased(pressedOn);
+            else
+                FPage->EnterReleased(pressedOn);
+        }
         return true;
-    case Qt::Key_Delete:
-        if (FPage)
-            FPage->DeleteReleased();
-        return true;
+    }
     default:
         return false;
     }
@@ -521,6 +566,10 @@ bool TInternalAsDialogForm::HandleKeyRelease(int key) {
 
 void TInternalAsDialogForm::CloseFromEvent(TModalResult ModalResult) {
     CallShowingErrors([&] { CloseDialog(ModalResult); });
+}
+
+void TInternalAsDialogForm::PressOk() {
+    OkClicked();
 }
 
 void TInternalAsDialogForm::OkClicked() {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QGraphicsDropShadowEffect;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -117,17 +118,16 @@ public:
                             const QString& CancelButton, int ShowAfterMilliseconds);
     // The list kinds (as_dialog_form_list.cpp); the options are the caller's unless their
     // AutoDispose is set. OnAccept gets the selected row's tag, -1 when none is selected.
-    void ShowListView(const QString& Title, TAsListViewParams* aParams,
-                      TAsAcceptIndexProc OnAccept, TAsProc OnFinish, const QString& OkButton,
-                      const QString& CancelButton, int ShowAfterMilliseconds);
+    void ShowListView(const QString& Title, TAsListViewParams* aParams, TAsAcceptIndexProc OnAccept,
+                      TAsProc OnFinish, const QString& OkButton, const QString& CancelButton,
+                      int ShowAfterMilliseconds);
     void ShowListView(const QString& Title, TAsListViewObjectParam* aObjectParam,
                       TAsAcceptIndexProc OnAccept, TAsProc OnFinish, const QString& OkButton,
                       const QString& CancelButton, int ShowAfterMilliseconds);
     // Shows the window first, then loads the records, so that the loading shows.
     void ShowListViewData(const QString& Title, TAsListViewDataParam* aParam,
-                          TAsAcceptIndexProc OnAccept, TAsProc OnFinish,
-                          const QString& OkButton, const QString& CancelButton,
-                          int ShowAfterMilliseconds);
+                          TAsAcceptIndexProc OnAccept, TAsProc OnFinish, const QString& OkButton,
+                          const QString& CancelButton, int ShowAfterMilliseconds);
     // A blank Title takes aParam's.
     void ShowListViewRowDetail(const QString& Title, TAsListViewRowParam* aParam,
                                TAsAcceptIndexProc OnAccept, TAsProc OnFinish,
@@ -196,6 +196,8 @@ public:
     // CloseDialog for taps and keys: what it lets through is reported, never thrown
     // into the event loop.
     void CloseFromEvent(TModalResult ModalResult);
+    // OK as if tapped (Enter in a form's last box): the page may still refuse it.
+    void PressOk();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -222,6 +224,8 @@ private:
     void BackgroundClicked();
     void TitleClicked();
     bool HandleKeyRelease(int key);
+    // Notes the control Enter or Delete went down on, for its release.
+    void NoteKeyPress(const QKeyEvent* key, QWidget* target);
     // Whether this host is the newest one shown over its window: that one takes the
     // keyboard. A host without a window to cover is a window of its own and takes
     // nothing from others.
@@ -232,6 +236,13 @@ private:
     void ReturnFocus();
     // Whether Tab may stop at `widget`.
     bool IsTabStop(const QWidget* widget) const;
+    // The box's tab stops in the order Tab visits them: the page's controls as they
+    // were made, then the button bar's, OK before Cancel.
+    QList<QWidget*> TabStops() const;
+    // Where the focus goes when the box has nowhere else for it: a message or a
+    // question waits on OK, so that Enter or Space answers it; a page's box on the sink
+    // until the page puts it where it wants.
+    QWidget* DefaultFocus() const;
 
     // The kinds' common steps (as_dialog_form_kinds.cpp).
     // Shows `text` on the message page; `textColor` 0: the look's.
@@ -288,6 +299,10 @@ public:
 private:
     QPointer<QWidget> FWindow;
     QPointer<QWidget> FLastFocus;
+    // The control Enter or Delete went down on in this box, and the press: a release
+    // without a press seen here (a key held while the box opened) does nothing.
+    QPointer<QWidget> FKeyPressedOn;
+    const QEvent* FKeyPressEvent = nullptr;
     qreal FKeyboardY = -1;
     TAsDialogType FDialogType = TAsDialogType::dtMessage;
     TAsProc FOnFinish;

@@ -16,9 +16,9 @@ public:
 
     // OK was pressed: false keeps the dialog open.
     virtual bool AcceptsOk() { return true; }
-    // Enter or Delete was released in the box.
-    virtual void EnterReleased() {}
-    virtual void DeleteReleased() {}
+    // Enter or Delete went down on `pressedOn`, a control of the box, and was released.
+    virtual void EnterReleased(QWidget* pressedOn) { Q_UNUSED(pressedOn); }
+    virtual void DeleteReleased(QWidget* pressedOn) { Q_UNUSED(pressedOn); }
     // Whether a tap on the dimmed window closes the dialog as cancelled.
     virtual bool ClosesOnBackgroundTap() const { return false; }
     // The scroll area that brings the focused control into view above the virtual

@@ -299,7 +299,8 @@ void ReadNumber(TAsInputParam& param, QWidget* control) {
 
 QWidget* CreateDateTime(const TAsInputBuild& build, TAsInputParam& param, int, QLabel*, int&) {
     auto* box = NewDateEdit(build.Parent, param.Value);
-    box->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not taken by a passing tap.
+    box->setFocusPolicy(Qt::TabFocus);
     SetInputFont(box, build.Font, build.TextColor);
     box->resize(build.Width, kEditHeight);
     return box;
@@ -313,7 +314,7 @@ QWidget* CreateCheckBox(const TAsInputBuild& build, TAsInputParam& param, int, Q
                         int& y) {
     auto* check = new TAsSwitch(build.Parent);
     check->setText(param.Name);
-    check->setFocusPolicy(Qt::NoFocus);
+    check->setFocusPolicy(Qt::TabFocus);
     SetInputFont(check, build.BoldFont, build.TextColor);
     check->resize(build.Width, qMax(check->height(), check->sizeHint().height()));
     if (!param.Value.isNull())
@@ -332,7 +333,8 @@ void ReadCheckBox(TAsInputParam& param, QWidget* control) {
 QWidget* CreateComboBox(const TAsInputBuild& build, TAsInputParam& param, int index, QLabel*,
                         int&) {
     auto* combo = new QComboBox(build.Parent);
-    combo->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab (the arrow keys then choose), not taken by a tap that opens the list.
+    combo->setFocusPolicy(Qt::TabFocus);
     KeepValueUnderPassingWheel(combo);
     SetInputFont(combo, build.Font, build.TextColor);
     combo->resize(build.Width, kToolButtonSize);
@@ -370,7 +372,7 @@ bool ComboBoxMissing(QWidget* control) {
 QWidget* CreateRadioButton(const TAsInputBuild& build, TAsInputParam& param, int, QLabel* caption,
                            int& y) {
     auto* radio = new QRadioButton(param.Name, build.Parent);
-    radio->setFocusPolicy(Qt::NoFocus);
+    radio->setFocusPolicy(Qt::TabFocus);
     SetInputFont(radio, build.Font, build.TextColor);
     radio->resize(build.Width, radio->sizeHint().height());
     if (!param.Value.isNull())
@@ -452,7 +454,7 @@ QWidget* CreateFile(const TAsInputBuild& build, TAsInputParam&, int, QLabel*, in
     button->SetTextFont(build.Font);
     button->SetColor(kSilver);
     button->SetThemeStyle(TAsButtonStyle::bsStroke);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setProperty("tagString", QString());
     button->resize(build.Width, kButtonHeight);
     TAsInputPage* page = &build.Page;
@@ -634,6 +636,8 @@ void ReadTwin(TAsInputParam& param, QWidget* control) {
 
 QWidget* CreateButton(const TAsInputBuild& build, TAsInputParam& param, int, QLabel*, int&) {
     auto* button = new QPushButton(FieldValue::ToText(param.Value), build.Parent);
+    // Enter on the focused button presses it, as Space does.
+    button->setAutoDefault(true);
     SetInputFont(button, build.Font, build.TextColor);
     button->setProperty("tagString", QString());
     button->resize(build.Width, kButtonHeight);
@@ -684,18 +688,26 @@ constexpr TAsInputKind kCheckBox{
 constexpr TAsInputKind kComboBox{.Type = ipComboBox,
                                  .Create = CreateComboBox,
                                  .Read = ReadComboBox,
-                                 .IsMissing = ComboBoxMissing};
+                                 .IsMissing = ComboBoxMissing,
+                                 .MissingText = "A choice is required"};
 constexpr TAsInputKind kRadioButton{
     .Type = ipRadioButton, .Create = CreateRadioButton, .Read = ReadRadioButton};
-constexpr TAsInputKind kPicture{
-    .Type = ipPicture, .Create = CreatePicture, .Read = ReadPicture, .IsMissing = PictureMissing};
-constexpr TAsInputKind kFile{
-    .Type = ipFile, .Create = CreateFile, .Read = ReadFile, .IsMissing = TagStringMissing};
+constexpr TAsInputKind kPicture{.Type = ipPicture,
+                                .Create = CreatePicture,
+                                .Read = ReadPicture,
+                                .IsMissing = PictureMissing,
+                                .MissingText = "A picture is required"};
+constexpr TAsInputKind kFile{.Type = ipFile,
+                             .Create = CreateFile,
+                             .Read = ReadFile,
+                             .IsMissing = TagStringMissing,
+                             .MissingText = "A file is required"};
 constexpr TAsInputKind kColor{.Type = ipColor, .Create = CreateColor, .Read = ReadColor};
 constexpr TAsInputKind kListView{.Type = ipListView,
                                  .Create = CreateListView,
                                  .Read = ReadListView,
-                                 .IsMissing = ListViewMissing};
+                                 .IsMissing = ListViewMissing,
+                                 .MissingText = "A choice is required"};
 constexpr TAsInputKind kSeperatorLine{.Type = ipSeperatorLine, .Create = CreateSeperatorLine};
 constexpr TAsInputKind kDoubleFloat{.Type = ipDoubleFloat,
                                     .Create = CreateDoubleFloat,

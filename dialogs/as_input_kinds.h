@@ -42,6 +42,8 @@ struct TAsInputKind {
     void (*Read)(TAsInputParam& param, QWidget* control) = nullptr;
     // Whether a required input is still empty; none: the kind always holds a value.
     bool (*IsMissing)(QWidget* control) = nullptr;
+    // What a refused empty input is told (as_input_refusal.h).
+    const char* MissingText = "A value is required";
     // The box inside the control that takes the focus and glows when missing.
     QWidget* (*Inner)(QWidget* control) = nullptr;
     // Two fields side by side on a panel.

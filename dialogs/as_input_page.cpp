@@ -5,8 +5,8 @@
 #include "dialogs/as_dialog_form_metrics.h"
 #include "dialogs/as_input_controls.h"
 #include "dialogs/as_input_kinds.h"
+#include "dialogs/as_input_refusal.h"
 #include "dialogs/as_rectangle.h"
-#include "dialogs/controls/as_number_edit.h"
 #include "dialogs/controls/as_picture_view.h"
 #include "dialogs/inner_glow_effect.h"
 
@@ -22,11 +22,18 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 using enum TAsInputParamType;
 
 namespace {
 
 constexpr QRgb kGlowColor = 0xFFFF0000;
+// The words beside a refused input: a deep red on the white box, a light one on the dark.
+constexpr QRgb kRefusalText = 0xFFC62828;
+constexpr QRgb kRefusalTextDark = 0xFFFF8A80;
+// Room kept between a caption and the refusal line beside it.
+constexpr int kRefusalGap = 8;
 constexpr int kSingleTextExtraHeight = 55;
 
 // Hands focus-in of the watched controls to a callback.
@@ -53,19 +60,6 @@ void SetTag(QWidget* control, int index) {
     control->setProperty("tag", index);
     for (QWidget* child : control->findChildren<QWidget*>())
         child->setProperty("tag", index);
-}
-
-// Number boxes follow their own rule (TAsNumberEdit::IsRefused), required or not.
-bool HoldsRefusedNumber(const TAsInputParam& param, QWidget* control) {
-    if (!InputKind(param.ParamType).Numbers)
-        return false;
-    QList<TAsNumberEdit*> boxes = control->findChildren<TAsNumberEdit*>();
-    if (auto* box = qobject_cast<TAsNumberEdit*>(control))
-        boxes << box;
-    for (const TAsNumberEdit* box : boxes)
-        if (box->IsRefused(param.Validate))
-            return true;
-    return false;
 }
 
 QString LineEditText(const QWidget* box) {
@@ -192,6 +186,8 @@ int TAsInputPage::PlaceControls() {
                               .DarkThemeColor = FHost.DarkThemeColor(),
                               .Images = &FHost.DetailImages};
     FControls.clear();
+    FCaptions.clear();
+    FRefusals.clear();
     int H = 0;
     for (int i = 0; i < count; ++i) {
         TAsInputParam& param = FParams->Items(i);
@@ -244,19 +240,23 @@ int TAsInputPage::PlaceControls() {
         SetTag(control, i);
         param.Control = control;
         FControls.append(control);
+        FCaptions.append(caption);
         if (param.IsFocused)
             FFocusedParam = &param;
         if (!caption->isHidden())
             caption->setVisible(param.Visible);
         control->setVisible(param.Visible);
         // Number boxes glow also when not required: a number out of range is refused.
-        if (param.Validate || kind.Numbers) {
+        if (InputIsChecked(param)) {
             QWidget* glowing = InputGlowTarget(param, control);
             auto* glow = new TInnerGlowEffect(glowing);
             glow->setObjectName(QStringLiteral("glowRequired%1").arg(i));
             glow->SetGlowColor(kGlowColor);
             glow->setEnabled(false);
             glowing->setGraphicsEffect(glow);
+            FRefusals.append(NewRefusalLine(build, i, control));
+        } else {
+            FRefusals.append(nullptr);
         }
         if (param.Visible)
             H += control->height() + 2;
@@ -266,6 +266,95 @@ int TAsInputPage::PlaceControls() {
 
 QWidget* TAsInputPage::Control(int index) const {
     return index >= 0 && index < FControls.size() ? FControls.at(index).data() : nullptr;
+}
+
+int TAsInputPage::ParamIndexOf(const QWidget* widget) const {
+    for (; widget && widget != Content(); widget = widget->parentWidget())
+        if (const qsizetype index = FControls.indexOf(widget); index >= 0)
+            return int(index);
+    return -1;
+}
+
+QWidget* TAsInputPage::LastBox() const {
+    if (!FParams)
+        return nullptr;
+    for (int i = FParams->Count() - 1; i >= 0; --i) {
+        const TAsInputParam& param = FParams->Items(i);
+        QWidget* control = Control(i);
+        if (!control || !param.Visible || param.ReadOnly || !InputKind(param.ParamType).TracksFocus)
+            continue;
+        const auto [first, second] = TwinFields(control);
+        return second ? second : InputFocusTarget(param, control);
+    }
+    return nullptr;
+}
+
+QLabel* TAsInputPage::NewRefusalLine(const TAsInputBuild& build, int index, QWidget* control) {
+    auto* line = new QLabel(build.Parent);
+    line->setObjectName(QStringLiteral("lblRefusal%1").arg(index));
+    line->setTextFormat(Qt::PlainText);
+    line->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SetInputFont(line, build.Font, build.DarkTheme ? kRefusalTextDark : kRefusalText);
+    line->hide();
+    QList<QWidget*> parts = control->findChildren<QWidget*>();
+    parts.prepend(control);
+    const auto recheck = [this, index] {
+        RecheckInput(index);
+    };
+    for (QWidget* part : parts) {
+        if (auto* box = qobject_cast<QLineEdit*>(part))
+            connect(box, &QLineEdit::textChanged, this, recheck);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(part))
+            connect(memo, &QPlainTextEdit::textChanged, this, recheck);
+        else if (auto* combo = qobject_cast<QComboBox*>(part))
+            connect(combo, &QComboBox::currentIndexChanged, this, recheck);
+        else if (auto* list = qobject_cast<QListWidget*>(part))
+            connect(list, &QListWidget::itemSelectionChanged, this, recheck);
+    }
+    return line;
+}
+
+void TAsInputPage::ShowRefusal(int index, const QString& text) {
+    QWidget* control = Control(index);
+    if (!FParams || !control)
+        return;
+    const TAsInputParam& param = FParams->Items(index);
+    if (QGraphicsEffect* glow = InputGlowTarget(param, control)->graphicsEffect())
+        glow->setEnabled(!text.isEmpty());
+    QLabel* line = FRefusals.value(index);
+    QLabel* caption = FCaptions.value(index);
+    const bool onCaption = caption && !caption->isHidden();
+    if (onCaption)
+        caption->setText(InputCaptionText(param.Name));
+    if (!line)
+        return;
+    if (text.isEmpty() || control->isHidden()) {
+        line->hide();
+        return;
+    }
+    line->setText(text);
+    // On the caption's line at the control's right end; a control without a caption
+    // (two fields on a panel) has its captions on its own top line.
+    const int width = line->fontMetrics().horizontalAdvance(text) + 2;
+    const int right = control->x() + control->width();
+    const int top = onCaption ? caption->y() : control->y();
+    line->setGeometry(right - width, top, width, line->sizeHint().height());
+    if (onCaption) {
+        // The caption gives way where it would run under the words.
+        const int room = line->x() - kRefusalGap - caption->x();
+        caption->setText(
+            caption->fontMetrics().elidedText(caption->text(), Qt::ElideRight, std::max(room, 0)));
+    }
+    line->show();
+    line->raise();
+}
+
+void TAsInputPage::RecheckInput(int index) {
+    const QLabel* line = FRefusals.value(index);
+    if (!FParams || !line || line->isHidden())
+        return;
+    ShowRefusal(index, InputRefusal(FParams->Items(index), Control(index)));
 }
 
 void TAsInputPage::FocusWhenShown(int showAfterMilliseconds) {
@@ -303,28 +392,28 @@ void TAsInputPage::FocusEntered(QWidget* control) {
 bool TAsInputPage::ValidateInputs() {
     if (!FParams)
         return true;
-    QWidget* firstMissing = nullptr;
+    int firstRefused = -1;
     for (int i = 0; i < FParams->Count(); ++i) {
         const TAsInputParam& param = FParams->Items(i);
-        const TAsInputKind& kind = InputKind(param.ParamType);
-        if (!param.Validate && !kind.Numbers)
-            continue;
         QWidget* control = Control(i);
-        if (!control)
+        if (!control || !InputIsChecked(param))
             continue;
-        const bool missing = (param.Validate && kind.IsMissing && kind.IsMissing(control)) ||
-                             HoldsRefusedNumber(param, control);
-        if (QGraphicsEffect* glow = InputGlowTarget(param, control)->graphicsEffect())
-            glow->setEnabled(missing);
-        if (missing && !firstMissing)
-            firstMissing = control;
+        const QString refusal = InputRefusal(param, control);
+        ShowRefusal(i, refusal);
+        if (!refusal.isEmpty() && firstRefused < 0)
+            firstRefused = i;
     }
-    if (!firstMissing)
+    if (firstRefused < 0)
         return true;
+    QWidget* control = Control(firstRefused);
     QScrollArea* area = FHost.sbInputControls;
     QScrollBar* scroll = area->verticalScrollBar();
-    if (firstMissing->y() - scroll->value() > area->viewport()->height())
-        scroll->setValue(firstMissing->y() - 20);
+    if (control->y() - scroll->value() > area->viewport()->height())
+        scroll->setValue(control->y() - 20);
+    // The value can be put right at once, also by one who came to OK with the keyboard.
+    QWidget* box = InputFocusTarget(FParams->Items(firstRefused), control);
+    if (box && box->isVisible() && box->isEnabled() && box->focusPolicy() != Qt::NoFocus)
+        box->setFocus(Qt::OtherFocusReason);
     return false;
 }
 
@@ -351,21 +440,29 @@ void TAsInputPage::Finish(bool accepted) {
     });
 }
 
-void TAsInputPage::EnterReleased() {
-    if (FParams)
-        FParams->NextFocus();
+void TAsInputPage::EnterReleased(QWidget* pressedOn) {
+    const int index = ParamIndexOf(pressedOn);
+    if (!FParams || index < 0)
+        return;
+    const TAsInputParam& param = FParams->Items(index);
+    const TAsInputKind& kind = InputKind(param.ParamType);
+    if (!kind.TracksFocus)
+        return;
+    QWidget* last = LastBox();
+    if (kind.SingleLine && !param.OnEnterKey && last &&
+        (pressedOn == last || last->isAncestorOf(pressedOn))) {
+        FHost.PressOk();
+        return;
+    }
+    FParams->NextFocus();
 }
 
-void TAsInputPage::DeleteReleased() {
-    if (!FParams)
+void TAsInputPage::DeleteReleased(QWidget* pressedOn) {
+    const int index = ParamIndexOf(pressedOn);
+    if (!FParams || index < 0 || FParams->Items(index).ParamType != ipListView)
         return;
-    for (int i = 0; i < FParams->Count(); ++i) {
-        const TAsInputParam& param = FParams->Items(i);
-        if (param.ParamType != ipListView)
-            continue;
-        if (auto* list = qobject_cast<QListWidget*>(param.Control.data()))
-            qDeleteAll(list->selectedItems());
-    }
+    if (auto* list = qobject_cast<QListWidget*>(Control(index)))
+        qDeleteAll(list->selectedItems());
 }
 
 void TAsInputPage::StartTextChangeNotification(TAsInputParam* param) {

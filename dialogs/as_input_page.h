@@ -9,6 +9,7 @@
 
 class QLineEdit;
 class QComboBox;
+class QLabel;
 class QScrollArea;
 class QTimer;
 class QWidget;
@@ -16,6 +17,7 @@ class TAsButton;
 class TAsColorButton;
 class TAsInputParam;
 class TAsInputParams;
+struct TAsInputBuild;
 class TInternalAsDialogForm;
 
 // The input form: one control per parameter, built by the parameter's kind
@@ -39,12 +41,18 @@ public:
     void ForgetParams();
     // Closes the form as accepted, without validation.
     void AcceptAndClose();
-    // True when every required input is present; marks the missing ones.
+    // True when no input is refused (as_input_refusal.h). Each refused one glows and
+    // says what it allows, the first takes the focus; each then follows its value until
+    // it is allowed.
     bool ValidateInputs();
 
     bool AcceptsOk() override { return ValidateInputs(); }
-    void EnterReleased() override;
-    void DeleteReleased() override;
+    // In a box to type into: the next one, as NextFocus; in the form's last single-line
+    // box OK, unless the box has an Enter handler of its own. Elsewhere nothing (a button
+    // has pressed itself).
+    void EnterReleased(QWidget* pressedOn) override;
+    // Only on a list: its selected rows go; in a box Delete edited the text.
+    void DeleteReleased(QWidget* pressedOn) override;
     QScrollArea* KeyboardPage() const override;
     void Finish(bool accepted) override;
     // A resized window drops a change report still waiting.
@@ -81,6 +89,18 @@ private:
     // Captions and controls at the page width FPageWidth; gives their height.
     int PlaceControls();
     QWidget* Control(int index) const;
+    // The parameter whose control holds `widget`; -1 for none.
+    int ParamIndexOf(const QWidget* widget) const;
+    // The form's last box to type into (of a panel, its second field); none without one.
+    QWidget* LastBox() const;
+    // Switches the refusal of parameter `index` on with `text` (the words shown on its
+    // caption's line, which gives way) or off with an empty text.
+    void ShowRefusal(int index, const QString& text);
+    // After a change of a refused input: checked again, so that its refusal goes as soon
+    // as its value is allowed.
+    void RecheckInput(int index);
+    // Makes the refusal line of parameter `index`, hidden, and the checks after changes.
+    QLabel* NewRefusalLine(const TAsInputBuild& build, int index, QWidget* control);
     void InitialFocus();
     void FocusEntered(QWidget* control);
     void TextChangeNotificationElapsed();
@@ -99,8 +119,11 @@ private:
     QTimer* tmrSetFocus = nullptr;
     TAsInputParams* FParams = nullptr;
     TAsAcceptProc FOnAccept;
-    // The control of each parameter, by index.
+    // The control of each parameter, by index; its caption, and its refusal line (none
+    // for an input that is never refused).
     QList<QPointer<QWidget>> FControls;
+    QList<QPointer<QLabel>> FCaptions;
+    QList<QPointer<QLabel>> FRefusals;
     TAsInputParam* FFocusedParam = nullptr;
     TAsInputParam* FCurrentParam = nullptr;
     QPointer<QLineEdit> FLastSearchBox;

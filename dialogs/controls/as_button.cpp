@@ -1,6 +1,7 @@
 #include "as_button.h"
 
 #include "base/light_color.h"
+#include "dialogs/controls/as_focus_mark.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -192,7 +193,10 @@ void TAsButton::mouseReleaseEvent(QMouseEvent* event) {
 void TAsButton::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
         event->key() == Qt::Key_Enter) {
-        Q_EMIT Clicked();
+        // A key held down presses once: its repeats would answer the box the press
+        // opened, which takes the focus on its own button.
+        if (!event->isAutoRepeat())
+            Q_EMIT Clicked();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -339,6 +343,10 @@ void TAsButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor::fromRgba(FStrokeColor), kStrokeThickness));
         painter.drawPath(facePath);
     }
+    // Around the face, in the margin the press effects use, clear of the face's outline.
+    if (hasFocus())
+        DrawFocusMark(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                      kCornerRadius + kEffectReach - 1, FocusMarkColor(this, FBackColor));
 }
 
 void SetTextColorInEveryRole(QWidget* widget, QRgb color) {

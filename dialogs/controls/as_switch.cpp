@@ -1,5 +1,8 @@
 #include "as_switch.h"
 
+#include "dialogs/controls/as_focus_mark.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -30,6 +33,11 @@ protected:
         painter.setBrush(QColor(0xFFFFFFFF));
         painter.setPen(QPen(QColor(0xFF808080), 0.7));
         painter.drawEllipse(QRectF(x, 1, knob, knob));
+        // The switch's keyboard focus is marked around its track.
+        const QWidget* owner = parentWidget();
+        if (owner && owner->hasFocus())
+            DrawFocusMark(painter, rect(), height() / 2.0,
+                          FocusMarkColor(owner, owner->palette().color(QPalette::Window).rgb()));
     }
 
 private:
@@ -67,6 +75,26 @@ void TAsSwitch::mouseReleaseEvent(QMouseEvent* event) {
     FSwitch->SetChecked(!FSwitch->IsChecked());
     if (FOnClick)
         FOnClick(this);
+}
+
+void TAsSwitch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat()) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    FSwitch->SetChecked(!FSwitch->IsChecked());
+    if (FOnClick)
+        FOnClick(this);
+}
+
+void TAsSwitch::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    FSwitch->update();
+}
+
+void TAsSwitch::focusOutEvent(QFocusEvent* event) {
+    QLabel::focusOutEvent(event);
+    FSwitch->update();
 }
 
 void TAsSwitch::resizeEvent(QResizeEvent* event) {

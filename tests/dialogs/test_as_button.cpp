@@ -1,5 +1,7 @@
 #include "dialogs/controls/as_button.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void PressEffectsShowAndRelease();
     void ReverseStyleCaptionOnLightSolid();
     void ClickEmitsOnRelease();
+    void HeldKeyPressesOnce_data();
+    void HeldKeyPressesOnce();
     void LongTapCallsHandlerAndNoClick();
     void GlyphPositions_data();
     void GlyphPositions();
@@ -51,6 +55,8 @@ private Q_SLOTS:
     void GlyphOverTextSitsTopLeftAndFalseRealignsLeft();
     void LoadImageWithoutPictureChangesNothing();
     void InvertGlyphInvertsPicture();
+    void KeyboardFocusIsMarkedAroundTheFace_data();
+    void KeyboardFocusIsMarkedAroundTheFace();
 };
 
 void TTestAsButton::UntouchedButtonHasTransparentFaceAndWhiteCaption() {
@@ -189,6 +195,28 @@ void TTestAsButton::ClickEmitsOnRelease() {
     QCOMPARE(clicked.count(), 1);
 }
 
+void TTestAsButton::HeldKeyPressesOnce_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+// Enter or Space on a focused button presses it once, however long it is held.
+void TTestAsButton::HeldKeyPressesOnce() {
+    QFETCH(int, key);
+    TAsButton button;
+    QSignalSpy clicked(&button, &TAsButton::Clicked);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&button, &press);
+    QCOMPARE(clicked.count(), 1);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&button, &repeat);
+    }
+    QCOMPARE(clicked.count(), 1);
+}
+
 void TTestAsButton::LongTapCallsHandlerAndNoClick() {
     TAsButton button;
     button.resize(120, 48);
@@ -274,6 +302,68 @@ void TTestAsButton::InvertGlyphInvertsPicture() {
     QCOMPARE(PixelAt(&button, centre), QRgb(0xFFFF0000));
     button.SetInvertGlyph(true);
     QCOMPARE(PixelAt(&button, centre), QRgb(0xFF00FFFF));
+}
+
+void TTestAsButton::KeyboardFocusIsMarkedAroundTheFace_data() {
+    QTest::addColumn<TAsButtonStyle>("style");
+    QTest::addColumn<QRgb>("back");
+    QTest::newRow("outline on white") << TAsButtonStyle::bsStroke << kWhite;
+    QTest::newRow("solid on white") << TAsButtonStyle::bsSolid << kWhite;
+    QTest::newRow("outline on the dark box") << TAsButtonStyle::bsStroke << QRgb(0xFF2B3840);
+    QTest::newRow("solid on the dark box") << TAsButtonStyle::bsSolid << QRgb(0xFF2B3840);
+}
+
+// A button that holds the keyboard focus shows a ring around its face, away from the
+// face's own outline, that stands out from what the button sits on; it goes with the focus.
+void TTestAsButton::KeyboardFocusIsMarkedAroundTheFace() {
+    QFETCH(TAsButtonStyle, style);
+    QFETCH(QRgb, back);
+    QWidget host;
+    host.resize(160, 80);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(back));
+    host.setPalette(palette);
+    host.setAutoFillBackground(true);
+    auto* other = new TAsButton(&host);
+    other->setGeometry(0, 0, 10, 10);
+    auto* button = new TAsButton(&host);
+    button->setGeometry(20, 16, 120, 48);
+    button->SetBackColor(back);
+    button->SetColor(0xFF4682B4);
+    button->SetThemeStyle(style);
+    button->SetText(QStringLiteral("Print"));
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    other->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(other->hasFocus());
+    const QImage before = host.grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    const QImage focused = host.grab().toImage();
+    // The ring runs in the margin outside the face: half-way down its left and right
+    // edges and along the middle of its top edge.
+    auto apart = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+    };
+    const QPoint probes[] = {{button->x() + 1, button->y() + 24},
+                             {button->x() + 118, button->y() + 24},
+                             {button->x() + 60, button->y() + 1}};
+    for (const QPoint probe : probes) {
+        QCOMPARE(before.pixel(probe), back);
+        QVERIFY2(apart(focused.pixel(probe), back) > 150,
+                 qPrintable(QStringLiteral("%1,%2: %3")
+                                .arg(probe.x())
+                                .arg(probe.y())
+                                .arg(focused.pixel(probe), 8, 16)));
+    }
+    // The face itself is as it was.
+    const QPoint face(button->x() + 110, button->y() + 12);
+    QCOMPARE(focused.pixel(face), before.pixel(face));
+    SavePicture(&host, QStringLiteral("focused ") + QString::fromLatin1(QTest::currentDataTag()));
+    other->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!button->hasFocus());
+    QCOMPARE(host.grab().toImage().pixel(probes[0]), back);
 }
 
 QTEST_MAIN(TTestAsButton)

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 class TTestAsSwitch : public QObject {
     Q_OBJECT
@@ -9,6 +10,7 @@ private Q_SLOTS:
     void TapTogglesAndCallsOnClick_data();
     void TapTogglesAndCallsOnClick();
     void AssigningCheckedCallsNothing();
+    void SpaceTogglesTheFocusedSwitchWhichShowsAMark();
 };
 
 void TTestAsSwitch::TapTogglesAndCallsOnClick_data() {
@@ -55,6 +57,37 @@ void TTestAsSwitch::AssigningCheckedCallsNothing() {
     control.SetChecked(true);
     QVERIFY(control.Checked());
     QCOMPARE(calls, 0);
+}
+
+// Reached by Tab in a form, the switch shows that it holds the focus and Space works it.
+void TTestAsSwitch::SpaceTogglesTheFocusedSwitchWhichShowsAMark() {
+    QWidget window;
+    window.resize(220, 40);
+    auto* control = new TAsSwitch(&window);
+    control->setText(QStringLiteral("Print a copy"));
+    control->setFocusPolicy(Qt::TabFocus);
+    control->setGeometry(10, 8, 200, 25);
+    int calls = 0;
+    control->SetOnClick([&](TAsSwitch*) { ++calls; });
+    auto* other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(0, 0, 5, 5);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const QRect knob = control->SwitchControl()->geometry();
+    const QImage unfocused = control->grab().toImage().copy(knob);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    QVERIFY2(control->grab().toImage().copy(knob) != unfocused, "focus is marked");
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    QVERIFY(control->Checked());
+    QCOMPARE(calls, 1);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+    QVERIFY(!control->Checked());
+    QCOMPARE(calls, 2);
 }
 
 QTEST_MAIN(TTestAsSwitch)

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void QuestionReportsTheButton_data();
     void QuestionReportsTheButton();
     void BackWithKeyboardOnlyClosesTheKeyboard();
+    void BoxesAnswerTheKeyboard_data();
+    void BoxesAnswerTheKeyboard();
     void TitleContrast_data();
     void TitleContrast();
     void DialogStyleGivesButtonStyles_data();
@@ -230,6 +232,50 @@ void TestDialogHost::BackWithKeyboardOnlyClosesTheKeyboard() {
     host->VirtualKeyboardHidden();
     QTest::keyClick(host, Qt::Key_Back);
     QCOMPARE(results, QList<int>{mrCancel});
+}
+
+void TestDialogHost::BoxesAnswerTheKeyboard_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("result");
+    const QList<int> enter{Qt::Key_Return};
+    QTest::newRow("message, Enter") << "message" << enter << int(mrOk);
+    QTest::newRow("message, Space") << "message" << QList<int>{Qt::Key_Space} << int(mrOk);
+    QTest::newRow("error, Enter") << "error" << enter << int(mrOk);
+    QTest::newRow("error, keypad Enter") << "error" << QList<int>{Qt::Key_Enter} << int(mrOk);
+    QTest::newRow("error, Space") << "error" << QList<int>{Qt::Key_Space} << int(mrOk);
+    QTest::newRow("question, Enter") << "question" << enter << int(mrOk);
+    QTest::newRow("question, Tab to Cancel, Enter")
+        << "question" << QList<int>{Qt::Key_Tab, Qt::Key_Return} << int(mrCancel);
+    QTest::newRow("question, Esc") << "question" << QList<int>{Qt::Key_Escape} << int(mrCancel);
+}
+
+// A message, an error or a question opens with the focus on its OK button, so that Enter
+// or Space answers it, as Esc does; the keys go into the window as a person presses them.
+void TestDialogHost::BoxesAnswerTheKeyboard() {
+    QFETCH(QString, kind);
+    QFETCH(QList<int>, keys);
+    FWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    QList<int> results;
+    if (kind == QLatin1String("message")) {
+        TAsDialog::ShowMessage(QStringLiteral("Printed."));
+    } else if (kind == QLatin1String("error")) {
+        const TException error(QStringLiteral("Connection Error: no answer"));
+        TAsDialog::ShowError(&error, QString());
+    } else {
+        TAsDialog::ShowDialog(QStringLiteral("Print again?"),
+                              [&](TModalResult r) { results << r; });
+    }
+    QPointer<TInternalAsDialogForm> host = Host();
+    QTRY_VERIFY(host && host->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), Part<QWidget>("btnOK"));
+    for (int key : keys)
+        QTest::keyClick(FWindow->windowHandle(), Qt::Key(key));
+    QTRY_VERIFY(!host || !host->isVisible());
+    QFETCH(int, result);
+    if (kind == QLatin1String("question"))
+        QCOMPARE(results, QList<int>{result});
 }
 
 void TestDialogHost::TitleContrast_data() {

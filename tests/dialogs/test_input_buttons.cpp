@@ -46,6 +46,8 @@ private Q_SLOTS:
     void ClickHandlersGetTheirControl_data();
     void ClickHandlersGetTheirControl();
     void DeleteKeyRemovesSelectedListRows();
+    void DeleteKeyActsWhereItIsPressed_data();
+    void DeleteKeyActsWhereItIsPressed();
     void SearchBoxButtonsReadInBothLooks_data();
     void SearchBoxButtonsReadInBothLooks();
 
@@ -399,6 +401,9 @@ void TestInputButtons::EnterInSearchBoxCallsOnEnterKey() {
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(entered, QStringList{QStringLiteral("shoe")});
     QCOMPARE(box->text(), QStringLiteral("shoe"));
+    // Enter belongs to the box's own handler: even in the form's last box it accepts nothing.
+    QVERIFY(F.Host()->isVisible());
+    QCOMPARE(F.AcceptCalls, 0);
 }
 
 void TestInputButtons::ClickHandlersGetTheirControl_data() {
@@ -440,6 +445,50 @@ void TestInputButtons::DeleteKeyRemovesSelectedListRows() {
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(0)->text(), QStringLiteral("a"));
     QCOMPARE(list->item(1)->text(), QStringLiteral("c"));
+}
+
+void TestInputButtons::DeleteKeyActsWhereItIsPressed_data() {
+    QTest::addColumn<QString>("pressedOn");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("height");
+    // A font size box, a list of template lines with the second selected, a number box.
+    QTest::newRow("in the text box") << "ctlQLineEdit0" << 3 << ""
+                                     << "350";
+    QTest::newRow("in the number box") << "ctlTAsNumberEdit2" << 3 << "60"
+                                       << "";
+    QTest::newRow("on the list") << "ctlQListWidget1" << 2 << "60"
+                                 << "350";
+}
+
+// Delete edits the text of the box it is pressed in; only on the list itself does it
+// remove the selected row.
+void TestInputButtons::DeleteKeyActsWhereItIsPressed() {
+    QFETCH(QString, pressedOn);
+    F.Params().Add(QStringLiteral("FontSize"), ipSearchBox, 60);
+    F.Params().Add(QStringLiteral("Lines"), ipListView).Items = {
+        QStringLiteral("Barcode,20,CENTER,NORMAL,Code128"),
+        QStringLiteral("Barcode,16,CENTER,NORMAL,NONE"),
+        QStringLiteral("Price,30,LEFT,NORMAL,NONE")};
+    F.Params().Add(QStringLiteral("Height"), ipInteger, 350);
+    F.Open();
+    auto* list = F.Control<QListWidget>(QStringLiteral("ctlQListWidget1"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    QVERIFY(list->item(1)->isSelected());
+    QWidget* target = F.Control(pressedOn);
+    QVERIFY(target);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    if (auto* box = qobject_cast<QLineEdit*>(target))
+        box->selectAll();
+    // As a person presses it: into the window, where the focus takes it.
+    QTest::keyClick(F.Window()->windowHandle(), Qt::Key_Delete);
+    QTEST(list->count(), "rows");
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Barcode,20,CENTER,NORMAL,Code128"));
+    QTEST(F.Control<QLineEdit>(QStringLiteral("ctlQLineEdit0"))->text(), "size");
+    QTEST(F.Control<QLineEdit>(QStringLiteral("ctlTAsNumberEdit2"))->text(), "height");
+    QVERIFY(F.Host()->isVisible());
 }
 
 void TestInputButtons::SearchBoxButtonsReadInBothLooks_data() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -27,13 +28,18 @@ private Q_SLOTS:
     void FocusMarksItsParameter();
     void EnterMovesToTheNextTextLikeInput_data();
     void EnterMovesToTheNextTextLikeInput();
-    void EnterInALastDoublePanelAlternatesItsFields();
+    void EnterInALastDoublePanelGoesToItsSecondFieldThenAccepts();
     void TypingIsReportedOnceASecondAfterItStarts_data();
     void TypingIsReportedOnceASecondAfterItStarts();
     void ComboAndListReportAtOnce();
     void ClosingDropsAPendingNotice();
     void OnlyTheFocusedBoxShowsItsSelection();
     void TabCyclesThroughTheFormOnly();
+    void TabReachesEveryControlThenOkAndCancel();
+    void KeysFinishTheForm_data();
+    void KeysFinishTheForm();
+    void FocusedControlIsMarked_data();
+    void FocusedControlIsMarked();
     void WheelPassingOverAListOrDateLeavesItsValue();
 
 private:
@@ -122,8 +128,9 @@ void TestInputFocus::EnterMovesToTheNextTextLikeInput_data() {
                                             << "memNotes";
     QTest::newRow("into the next box") << "memNotes"
                                        << "ctlTAsNumberEdit3";
-    QTest::newRow("last stays") << "ctlTAsNumberEdit3"
-                                << "ctlTAsNumberEdit3";
+    // The last box finishes the form, as OK does.
+    QTest::newRow("last accepts") << "ctlTAsNumberEdit3"
+                                  << "";
     // Not text-like: Enter only leaves it, which hides the keyboard.
     QTest::newRow("whole number box is left") << "ctlTAsNumberEdit1"
                                               << "btnFocus";
@@ -143,15 +150,23 @@ void TestInputFocus::EnterMovesToTheNextTextLikeInput() {
                    : F.Control(name);
     };
     QWidget* start = find(from);
-    QWidget* target = find(to);
-    QVERIFY(start && target);
+    QVERIFY(start);
     start->setFocus();
     QTRY_COMPARE(Focused(), start);
     QTest::keyClick(start, Qt::Key_Return);
+    if (to.isEmpty()) {
+        QTRY_COMPARE(F.Accepted, 1);
+        return;
+    }
+    QWidget* target = find(to);
+    QVERIFY(target);
     QTRY_COMPARE(Focused(), target);
+    QVERIFY(F.Host()->isVisible());
+    QCOMPARE(F.AcceptCalls, 0);
 }
 
-void TestInputFocus::EnterInALastDoublePanelAlternatesItsFields() {
+// The second field of a last panel is the form's last box: Enter there finishes the form.
+void TestInputFocus::EnterInALastDoublePanelGoesToItsSecondFieldThenAccepts() {
     Add(ipSearchBox, QStringLiteral("Code"));
     Add(ipDoubleFloat, QStringLiteral("Width"));
     F.Open();
@@ -164,8 +179,9 @@ void TestInputFocus::EnterInALastDoublePanelAlternatesItsFields() {
     QTRY_COMPARE(Focused(), first);
     QTest::keyClick(first, Qt::Key_Return);
     QTRY_COMPARE(Focused(), second);
+    QCOMPARE(F.AcceptCalls, 0);
     QTest::keyClick(second, Qt::Key_Return);
-    QTRY_COMPARE(Focused(), first);
+    QTRY_COMPARE(F.Accepted, 1);
 }
 
 void TestInputFocus::TypingIsReportedOnceASecondAfterItStarts_data() {
@@ -246,8 +262,8 @@ void TestInputFocus::ClosingDropsAPendingNotice() {
     QCOMPARE(calls, 0);
 }
 
-// Tab and Backtab go round the form's boxes (the combo box takes no focus) and never
-// to the window below; typing goes into the focused box only.
+// Tab and Backtab go round the form's controls and its buttons and never to the window
+// below; typing goes into the focused box only.
 void TestInputFocus::TabCyclesThroughTheFormOnly() {
     auto* under = new QLineEdit(F.Window());
     under->setGeometry(20, 80, 200, 30);
@@ -261,9 +277,13 @@ void TestInputFocus::TabCyclesThroughTheFormOnly() {
     Add(ipPassword, QStringLiteral("Pin"));
     F.Open();
     const QList<QWidget*> ring{
-        F.Control(QStringLiteral("ctlQLineEdit0")), F.Control(QStringLiteral("ctlTAsNumberEdit1")),
+        F.Control(QStringLiteral("ctlQLineEdit0")),
+        F.Control(QStringLiteral("ctlTAsNumberEdit1")),
         F.Control(QStringLiteral("ctlQFrame2"))->findChild<QPlainTextEdit*>(),
-        F.Control(QStringLiteral("ctlQLineEdit4"))};
+        F.Control(QStringLiteral("ctlQComboBox3")),
+        F.Control(QStringLiteral("ctlQLineEdit4")),
+        F.Control(QStringLiteral("btnOK")),
+        F.Control(QStringLiteral("btnCancel"))};
     QTRY_COMPARE(Focused(), ring.at(0));
     QWindow* window = F.Window()->windowHandle();
     for (int i = 1; i <= 2 * ring.size(); ++i) {
@@ -275,6 +295,7 @@ void TestInputFocus::TabCyclesThroughTheFormOnly() {
         QCOMPARE(Focused(), ring.at(i % ring.size()));
     }
     QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(Focused(), ring.at(1));
     QTest::keyClick(window, 'z');
     QCOMPARE(under->text(), QString());
     QCOMPARE(F.Control<QLineEdit>(QStringLiteral("ctlTAsNumberEdit1"))->text(), QString());
@@ -282,6 +303,157 @@ void TestInputFocus::TabCyclesThroughTheFormOnly() {
     QCOMPARE(F.Control<QLineEdit>(QStringLiteral("ctlTAsNumberEdit1"))->text(),
              QStringLiteral("7"));
     QCOMPARE(ring.at(2)->property("plainText").toString(), QString());
+}
+
+namespace {
+// A form like the label dialog's: two search boxes, a choice, a count, a picture.
+void AddLabelForm(TAsInputParams& params) {
+    for (const QString& name : {QStringLiteral("Code"), QStringLiteral("Name")}) {
+        TAsInputParam& box = params.Add(name, ipSearchBox, QString());
+        box.Tag = 1;
+        box.IsFocused = name == QLatin1String("Code");
+    }
+    TAsInputParam& item = params.Add(QStringLiteral("Item"), ipComboBox);
+    item.Items = {QStringLiteral("Shoe"), QStringLiteral("Sock")};
+    item.Validate = true;
+    TAsInputParam& count = params.Add(QStringLiteral("Print Count"), ipInteger, 1);
+    count.Min = 1;
+    params.Add(QStringLiteral("Label Preview"), ipPicture).Tag = -1;
+}
+} // namespace
+
+// Tab goes from the first box through every control in order, then the form's own
+// buttons (the accepting one first), and round again; the picture is no stop.
+void TestInputFocus::TabReachesEveryControlThenOkAndCancel() {
+    AddLabelForm(F.Params());
+    TAsDialog::InputQuery(
+        QStringLiteral("Label"), &F.Params(), [](bool) {}, QStringLiteral("Print"),
+        QStringLiteral("Cancel"));
+    QTRY_VERIFY(F.Host() && F.Host()->isVisible());
+    const QList<QWidget*> ring{
+        F.Control(QStringLiteral("ctlQLineEdit0")), F.Control(QStringLiteral("ctlQLineEdit1")),
+        F.Control(QStringLiteral("ctlQComboBox2")), F.Control(QStringLiteral("ctlTAsNumberEdit3")),
+        F.Control(QStringLiteral("btnOK")),         F.Control(QStringLiteral("btnCancel"))};
+    QTRY_COMPARE(Focused(), ring.at(0));
+    QWindow* window = F.Window()->windowHandle();
+    for (int i = 1; i <= ring.size(); ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(Focused(), ring.at(i % ring.size()));
+    }
+    QTest::keyClick(window, Qt::Key_Backtab);
+    QCOMPARE(Focused(), ring.last());
+    // A focused choice takes the arrow keys.
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(Focused(), ring.at(2));
+    auto* item = F.Control<QComboBox>(QStringLiteral("ctlQComboBox2"));
+    item->setCurrentIndex(0);
+    QTest::keyClick(window, Qt::Key_Down);
+    QCOMPARE(item->currentText(), QStringLiteral("Sock"));
+}
+
+void TestInputFocus::KeysFinishTheForm_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("accepted");
+    QTest::newRow("Enter on OK") << "btnOK" << int(Qt::Key_Return) << 1;
+    QTest::newRow("keypad Enter on OK") << "btnOK" << int(Qt::Key_Enter) << 1;
+    QTest::newRow("Space on OK") << "btnOK" << int(Qt::Key_Space) << 1;
+    QTest::newRow("Enter on Cancel") << "btnCancel" << int(Qt::Key_Return) << 0;
+    QTest::newRow("Enter in the last box") << "ctlTAsNumberEdit3" << int(Qt::Key_Return) << 1;
+    QTest::newRow("Esc in a box") << "ctlQLineEdit1" << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Esc on OK") << "btnOK" << int(Qt::Key_Escape) << 0;
+    // Not the last box: Enter goes on to the next one (below), and a choice keeps it.
+    QTest::newRow("Enter in a search box") << "ctlQLineEdit0" << int(Qt::Key_Return) << -1;
+    QTest::newRow("Enter on a choice") << "ctlQComboBox2" << int(Qt::Key_Return) << -1;
+}
+
+// The form worked from the keyboard alone: the focus is where Tab left it, and the key
+// goes into the window as a person presses it.
+void TestInputFocus::KeysFinishTheForm() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    AddLabelForm(F.Params());
+    F.Params()[2].Value = QStringLiteral("Shoe");
+    F.Open();
+    QWidget* target = F.Control(focus);
+    QVERIFY(target);
+    QTRY_COMPARE(Focused(), F.Control(QStringLiteral("ctlQLineEdit0")));
+    QWindow* window = F.Window()->windowHandle();
+    for (int i = 0; i < 10 && Focused() != target; ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(Focused(), target);
+    QTest::keyClick(window, Qt::Key(key));
+    QFETCH(int, accepted);
+    if (accepted >= 0) {
+        QTRY_COMPARE(F.Accepted, accepted);
+        QCOMPARE(F.AcceptCalls, 1);
+        if (accepted == 1)
+            QCOMPARE(F.Params()[3].Value.toDouble(), 1.0);
+        return;
+    }
+    QVERIFY(F.Host()->isVisible());
+    QCOMPARE(F.AcceptCalls, 0);
+    if (focus == QLatin1String("ctlQLineEdit0"))
+        QTRY_COMPARE(Focused(), F.Control(QStringLiteral("ctlQLineEdit1")));
+    else
+        QCOMPARE(Focused(), target);
+}
+
+void TestInputFocus::FocusedControlIsMarked_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("dark");
+    const struct {
+        const char* name;
+        const char* control;
+    } controls[] = {{"search box", "ctlQLineEdit0"}, {"text", "memText1"},
+                    {"choice", "ctlQComboBox2"},     {"number", "ctlTAsNumberEdit3"},
+                    {"list", "ctlQListWidget4"},     {"date", "ctlQDateEdit5"}};
+    for (const auto& row : controls) {
+        QTest::newRow(row.name) << row.control << false;
+        QTest::newRow((QByteArray("dark, ") + row.name).constData()) << row.control << true;
+    }
+}
+
+// The control Tab has reached shows a ring in the highlight colour along its edge, also
+// under a style sheet that draws the text boxes' frames (as the dark look's does).
+void TestInputFocus::FocusedControlIsMarked() {
+    QFETCH(QString, control);
+    QFETCH(bool, dark);
+    TAsDialog::DarkTheme = dark;
+    TAsDialog::DarkThemeColor = 0xFF2B3840;
+    TAsDialog::StyleBook =
+        dark ? QStringLiteral("QLineEdit { background-color: #36454F; border: 1px solid "
+                              "#4A5A66; color: #E0E0E0; }")
+             : QString();
+    const auto restore = qScopeGuard([] { TAsDialog::StyleBook.clear(); });
+    Add(ipSearchBox, QStringLiteral("Code"));
+    Add(ipText, QStringLiteral("Notes"));
+    Add(ipComboBox, QStringLiteral("Unit")).Items = {QStringLiteral("Piece")};
+    Add(ipInteger, QStringLiteral("Count"));
+    Add(ipListView, QStringLiteral("Rows")).Items = {QStringLiteral("r1")};
+    Add(ipDateTime, QStringLiteral("Date"));
+    F.Open();
+    QWidget* target = F.Control(control);
+    QVERIFY(target);
+    QWidget* window = F.Window();
+    const QPoint edge = target->mapTo(window, QPoint(1, target->height() / 2));
+    const QRgb before = window->grab().toImage().pixel(edge);
+    for (int i = 0; i < 8 && Focused() != target; ++i)
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(Focused(), target);
+    const QRgb marked = window->grab().toImage().pixel(edge);
+    const QRgb highlight = target->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    auto apart = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+    };
+    QVERIFY2(apart(before, highlight) > 100, qPrintable(QString::number(before, 16)));
+    QVERIFY2(apart(marked, highlight) < 40, qPrintable(QString::number(marked, 16)));
+    // The mark goes with the focus (a date's Tab first walks its day, month and year).
+    F.Control(QStringLiteral("btnOK"))->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(Focused() != target);
+    QCOMPARE(window->grab().toImage().pixel(edge), before);
 }
 
 // The wheel scrolls the form: a list or a date the pointer passes over keeps its value, and

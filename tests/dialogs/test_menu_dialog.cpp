@@ -3,6 +3,7 @@
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_rectangle.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void MessageOnClickFollowsCallbacks();
     void TappingDimLayerRunsNoEntry();
     void BackKeyCloses();
+    void KeyboardChoosesAnEntry();
     void ThrowingEntryStillClosesAndReportsError();
     void AutoDisposeFreesMenu_data();
     void AutoDisposeFreesMenu();
@@ -548,6 +550,30 @@ void TTestMenuDialog::TappingDimLayerRunsNoEntry() {
     QCOMPARE(calls, QStringList{"OnFinish"});
     QVERIFY(!host->isVisible());
     QTRY_VERIFY(watch.isNull());
+}
+
+// Tab goes down the entries, the focused one is drawn with its mark, Enter runs it.
+void TTestMenuDialog::KeyboardChoosesAnEntry() {
+    QStringList calls;
+    TAsMenuParams* menu = NewMenu({"Print", "Edit", "Delete"});
+    for (int i = 0; i < 3; ++i)
+        menu->Items(i).OnClick = [&calls, i] {
+            calls << QString::number(i);
+        };
+    QPointer<TInternalAsDialogForm> host = ShowMenu(menu);
+    QTRY_VERIFY(host->isVisible());
+    FWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FWindow));
+    TAsButton* edit = Entry(host, 1);
+    const QImage unmarked = edit->grab().toImage();
+    QTest::keyClick(FWindow->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Entry(host, 0));
+    QTest::keyClick(FWindow->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QVERIFY(edit->grab().toImage() != unmarked);
+    QTest::keyClick(FWindow->windowHandle(), Qt::Key_Return);
+    QCOMPARE(calls, QStringList{QStringLiteral("1")});
+    QTRY_VERIFY(!host || !host->isVisible());
 }
 
 void TTestMenuDialog::BackKeyCloses() {
