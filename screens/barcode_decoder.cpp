@@ -21,13 +21,29 @@ ZXing::DecodeHints ScannerHints() {
 TDecodedBarcode DecodeBarcode(const QImage& picture) {
     if (picture.isNull())
         return {};
-    // Luminance is what the binarizer reads; one conversion serves every source format.
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    if (grey.isNull())
+    // The reader takes grey or 32-bit pixels as they are and works out the luminance itself.
+    // Qt's own conversion to grey is not used: it goes through the colour space's shared
+    // lookup tables, and decodes on a worker while the window converts pictures read
+    // tables another conversion had just freed (the optimised build crashed on it).
+    QImage pixels = picture;
+    ZXing::ImageFormat format = ZXing::ImageFormat::BGRX;
+    switch (picture.format()) {
+    case QImage::Format_Grayscale8:
+        format = ZXing::ImageFormat::Lum;
+        break;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        pixels = picture.convertToFormat(QImage::Format_RGB32);
+        break;
+    }
+    if (pixels.isNull())
         return {};
     try {
-        const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
-                                    ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
+        const ZXing::ImageView view(pixels.constBits(), pixels.width(), pixels.height(), format,
+                                    int(pixels.bytesPerLine()));
         static const ZXing::DecodeHints hints = ScannerHints();
         const ZXing::Result result = ZXing::ReadBarcode(view, hints);
         if (!result.isValid())
