@@ -24,8 +24,6 @@
 #include <QSignalBlocker>
 #include <QThread>
 
-#include <mutex>
-
 using enum TAsInputParamType;
 
 namespace {
@@ -35,38 +33,12 @@ const QString kPrintCountParam = QStringLiteral("Print Count");
 const QString kPreviewParam = QStringLiteral("Label Preview");
 const QString kNotFoundSound = QStringLiteral("notification.mp3");
 
-// The back-office client answers one request at a time and keeps its answer until the next:
-// label searches take turns, each copying its answer before the next may start.
-std::mutex& ServiceTurn() {
-    static std::mutex turn;
-    return turn;
-}
-
-void CopyRecords(const TDataSet& from, TMemDataSet& to) {
-    for (int i = 0; i < from.FieldCount(); ++i) {
-        const TField& field = from.Fields(i);
-        to.AddField(field.FieldName(), field.DataType(), field.Size());
-    }
-    to.Open();
-    if (!from.Active())
-        return;
-    // The client's set is only read here; its cursor is the client's own business.
-    TDataSet& source = const_cast<TDataSet&>(from);
-    for (source.First(); !source.Eof(); source.Next()) {
-        QVariantList values;
-        for (int i = 0; i < source.FieldCount(); ++i)
-            values << source.Fields(i).Value();
-        to.AppendRecord(values);
-    }
-    to.First();
-}
-
 // The parts of a print that leave the dialog for the worker.
 struct TLabelPrint {
     QByteArray Png;
     int Copies = 1;
     int FeedType = 0;
-    int PrinterIndex = -1;
+    TPrinterChoice Printer;
     TPrinterLanguage Language = TPrinterLanguage::plEscPos;
     int Direction = 0;
     bool DoubleLabel = false;
@@ -78,14 +50,14 @@ void PrintOnWorker(const TLabelPrint& job, TPrinterLink& link) {
     QImage bitmap;
     if (job.Png.isEmpty() || !bitmap.loadFromData(job.Png, "PNG"))
         throw TException(QStringLiteral("There is no label picture to print"));
-    link.PrintBitmap(job.PrinterIndex, bitmap, job.Copies,
+    link.PrintBitmap(job.Printer, bitmap, job.Copies,
                      TPrinterStreamOptions::ForProfile(TPrinterProfile::Parse(job.Profile),
                                                        job.Language, quint8(job.Direction),
                                                        job.DoubleLabel, job.PrintWidth));
     const QByteArray feed = EscFeedBytes(job.FeedType);
     // The feed follows the copies on a connection of its own.
     if (job.Language == TPrinterLanguage::plEscPos && !feed.isEmpty())
-        link.SendToPrinter(job.PrinterIndex, feed);
+        link.SendToPrinter(job.Printer, feed);
     // The printer finishes the paper movement before the next label may be sent.
     QThread::msleep(TLabelDialog::PrintPauseMs);
 }
@@ -123,6 +95,7 @@ void TLabelDialog::Open(TMainForm& form, qint64 templateId, const QString& title
 }
 
 void TLabelDialog::Build(const QString& title) {
+    FTemplateName = title;
     const TAppSettings& settings = AppSettings();
     FEscPos = TPrinterLanguage(settings.PrintCommandType()) == TPrinterLanguage::plEscPos;
     auto* params = new TAsInputParams;
@@ -155,7 +128,10 @@ void TLabelDialog::Build(const QString& title) {
     }
     TAsInputParam& count = params->Add(kPrintCountParam, ipInteger, 1);
     count.Min = 1;
-    params->Add(kPreviewParam, ipPicture).Tag = -1; // without its picture tool bar
+    TAsInputParam& preview = params->Add(kPreviewParam, ipPicture);
+    preview.Tag = -1; // without its picture tool bar
+    // Print is refused until the chosen item's label is drawn: no other label may go out.
+    preview.Validate = true;
 
     TAsDialog::InputQuery(
         title, params, [self](bool accepted) { self->Accept(accepted); }, QStringLiteral("Print"),
@@ -164,8 +140,8 @@ void TLabelDialog::Build(const QString& title) {
     // The form is built by now.
     for (int i = 0; i < boxNames.size(); ++i)
         FSearchBoxes << qobject_cast<QLineEdit*>(params->Items(i).Control.data());
-    FItems = qobject_cast<QComboBox*>(Param(kItemParam)->Control.data());
-    FPreview = qobject_cast<TAsPictureView*>(Param(kPreviewParam)->Control.data());
+    FItems = qobject_cast<QComboBox*>(params->ItemByName(kItemParam)->Control.data());
+    FPreview = qobject_cast<TAsPictureView*>(params->ItemByName(kPreviewParam)->Control.data());
     for (QObject* parent = FItems ? FItems->parent() : nullptr; parent; parent = parent->parent())
         if (parent->inherits("TInternalAsDialogForm")) {
             FHost = static_cast<QWidget*>(parent);
@@ -178,7 +154,8 @@ bool TLabelDialog::Shown() const {
 }
 
 TAsInputParam* TLabelDialog::Param(const QString& name) const {
-    return FParams ? FParams->ItemByName(name) : nullptr;
+    // The parameters go with the host.
+    return FHost && FParams ? FParams->ItemByName(name) : nullptr;
 }
 
 void TLabelDialog::Search(const QString& text) {
@@ -197,19 +174,24 @@ void TLabelDialog::Search(const QString& text) {
         return;
     }
     QPointer<TRestModule> service = FForm->RestModule();
-    // Made here, filled on the worker, read here once the work is over.
-    auto found = std::make_shared<TMemDataSet>();
+    // Filled on the worker, read here once the work is over.
+    auto found = std::make_shared<std::shared_ptr<TMemDataSet>>();
     const auto self = shared_from_this();
     TVisualProcessHelper::Run(
         [self, service, found, searchValue, searchNo] {
-            const std::lock_guard turn(ServiceTurn());
-            if (searchNo != self->FLatestSearch.load())
-                return; // a later search has replaced this one
             if (!service)
                 throw TException(QStringLiteral("No back-office connection is set up"));
-            CopyRecords(service->GetData(searchValue), *found);
+            // The client keeps its answer until its next call: copied within the same turn.
+            service->InTurn([&](TRestModule& client) {
+                if (searchNo != self->FLatestSearch.load())
+                    return; // a later search has replaced this one
+                *found = TMemDataSet::CopyOf(client.GetData(searchValue));
+            });
         },
-        [self, found, searchNo] { self->SearchFinished(found, searchNo); });
+        [self, found, searchNo] {
+            if (*found)
+                self->SearchFinished(*found, searchNo);
+        });
 }
 
 void TLabelDialog::SearchFinished(const std::shared_ptr<TMemDataSet>& found, int searchNo) {
@@ -242,16 +224,26 @@ void TLabelDialog::Preview(const QString& text) {
     const bool autoprint = std::exchange(FAutoprintPending, false);
     if (!Shown() || !FForm)
         return;
-    if (TrimmedOfBlanksAndControls(text).isEmpty() || FItems->currentIndex() < 0 || !FRestData) {
-        ClearPreview();
+    // The label of the item chosen before goes at once, not when the new one is drawn: a
+    // Print pressed in between must not print it.
+    ClearPreview();
+    if (TrimmedOfBlanksAndControls(text).isEmpty() || FItems->currentIndex() < 0 || !FRestData)
         return;
-    }
-    const int previewNo = ++FLatestPreview;
+    const int previewNo = FLatestPreview;
     const int recNo = FItems->currentData().toInt();
     std::shared_ptr<TPrintLabels> labels =
         FForm->Store().GetTemplateAsPrintLabels(FTemplateId, *FRestData, recNo);
-    if (!labels)
-        throw TException(QStringLiteral("The template is no longer there"));
+    if (!labels) {
+        // Templates replaced by the back-office's may come back under new IDs: the same
+        // name is the same template to the operator.
+        const std::optional<qint64> renumbered = FForm->Store().TemplateIdByName(FTemplateName);
+        if (renumbered)
+            labels = FForm->Store().GetTemplateAsPrintLabels(*renumbered, *FRestData, recNo);
+        if (!labels)
+            throw TException(
+                QStringLiteral("The template %1 is no longer there").arg(FTemplateName));
+        FTemplateId = *renumbered;
+    }
     const auto self = shared_from_this();
     const auto draw = [self, labels, previewNo, autoprint] {
         CallShowingErrors([&] { self->DrawPreview(*labels, previewNo, autoprint); });
@@ -294,6 +286,8 @@ void TLabelDialog::Accept(bool accepted) {
     if (!accepted || !FHost || !FForm)
         return;
     CallShowingErrors([&] {
+        if (FPreviewPng.isEmpty())
+            throw TException(QStringLiteral("There is no label picture to print"));
         TAppSettings& settings = AppSettings();
         TLabelPrint job;
         // The label as drawn, not the dialog's lossy copy of the shown picture.
@@ -304,7 +298,7 @@ void TLabelDialog::Accept(bool accepted) {
                 std::max(0, int(FeedTypeNames().indexOf(Param(kFeedTypeParam)->Value.toString())));
         settings.SetFeedLines(job.FeedType);
         settings.Save();
-        job.PrinterIndex = FForm->PrinterIndex();
+        job.Printer = FForm->ChosenPrinter();
         job.Language = TPrinterLanguage(settings.PrintCommandType());
         job.Direction = settings.PrintDirection();
         job.DoubleLabel = settings.PrintDoubleLabel();

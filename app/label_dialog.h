@@ -59,6 +59,8 @@ private:
 
     QPointer<TMainForm> FForm;
     qint64 FTemplateId;
+    // The template's name as the list showed it: how it is found again under a new ID.
+    QString FTemplateName;
     TItemCaption FCaption;
     bool FEscPos = false;
     // Owned by the dialog host: valid while FHost exists.

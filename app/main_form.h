@@ -4,8 +4,10 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "platform/sound_player.h"
 #include "printing/printer_link.h"
@@ -19,11 +21,14 @@ class QScrollArea;
 class TAsRectangle;
 class TBluetoothManager;
 class TDatabaseModule;
+class TMemDataSet;
 class TRestModule;
 
 // The role a template entry keeps its tag in: the 1-based record number of its row in
 // the template table when the list was filled.
 constexpr int TemplateRecNoRole = Qt::UserRole + 2;
+// The role a printer entry keeps the TPrinterChoice it was listed from in.
+constexpr int PrinterChoiceRole = Qt::UserRole + 3;
 
 // The window the operator works in after start-up: the printer choice, the template
 // list and the dialogs that create, edit, delete and print templates. Closing it ends the
@@ -45,8 +50,8 @@ public:
 
     // The label dialog of the selected template; nothing without a selection.
     void GenerateLabelDialog();
-    // The item index of cmbPrinter, which is the printer index printing goes to (-1: none).
-    int PrinterIndex() const;
+    // The printer chosen in the list, as it was listed; an empty address when none is.
+    TPrinterChoice ChosenPrinter() const;
     std::shared_ptr<TBluetoothManager> Bluetooth() const { return FBluetooth; }
     // A link to the printers a printer index addresses, as the settings list them now.
     std::unique_ptr<TPrinterLink> CreatePrinterLink() const;
@@ -65,10 +70,12 @@ public:
     void LoadPrinters();
     // Printers, templates, then the service's templates in place of the local ones.
     void RefreshAll();
-    // Replaces the local templates by the back-office's, behind a progress window.
+    // Replaces the local templates by the back-office's, behind a progress window; asks
+    // first when templates only this device has would be lost.
     void GetTemplates();
-    // Publishes the local templates to the back-office, behind a progress window.
-    void PutTemplates();
+    // Publishes the local templates to the back-office, behind a progress window, then
+    // runs `afterwards` when it succeeded.
+    void PutTemplates(const std::function<void()>& afterwards = {});
     // Offers the application package at the back-office address for download.
     void DownloadVersion();
     // Selects the entry of the template whose ID is `id`; false when there is none.
@@ -107,6 +114,14 @@ private:
     void ShowSettings();
     void NotAvailableYet(const QString& what);
     void FeedTest();
+    void ReplaceTemplates(const std::shared_ptr<TMemDataSet>& incoming);
+
+    // The back-office transfers a tap starts; one of each kind runs at a time.
+    enum class TTransfer { trGetTemplates, trPutTemplates, trFieldNames };
+    // Marks a transfer of `kind` as running until the returned token and its copies are
+    // gone (held by the transfer's closures, freed on this thread whichever way it ends);
+    // none while one of that kind runs: a repeated tap is ignored.
+    std::shared_ptr<void> BeginTransfer(TTransfer kind);
 
     std::shared_ptr<TBluetoothManager> FBluetooth;
     std::unique_ptr<TDatabaseModule> FStore;
@@ -119,6 +134,7 @@ private:
     std::unique_ptr<TSoundPlayer> FSoundPlayer;
     int FPrinterReceiveTimeoutMs = TPrinterLink::ReceiveTimeoutMs;
     int FPrinterDrainPauseMs = TPrinterLink::DrainPauseMs;
+    std::set<TTransfer> FTransfers;
 
     TAsRectangle* rectTopStrip = nullptr;
     TAsRectangle* rectTitleBar = nullptr;

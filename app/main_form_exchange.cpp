@@ -3,7 +3,9 @@
 
 #include "background/visual_process_helper.h"
 #include "base/exception.h"
+#include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_input_params.h"
 #include "service/rest_module.h"
 #include "settings/app_settings.h"
 #include "settings/device_utils.h"
@@ -23,26 +25,86 @@ TRestModule& Client(const QPointer<TRestModule>& service) {
 }
 } // namespace
 
+std::shared_ptr<void> TMainForm::BeginTransfer(TTransfer kind) {
+    if (FTransfers.count(kind) > 0)
+        return {};
+    FTransfers.insert(kind);
+    // The mark itself holds nothing: it is there to be shared and to end.
+    return std::shared_ptr<void>(new char, [self = QPointer<TMainForm>(this), kind](void* mark) {
+        delete static_cast<char*>(mark);
+        if (self)
+            self->FTransfers.erase(kind);
+    });
+}
+
 void TMainForm::GetTemplates() {
-    // The answer is read on this thread after the work; the client keeps it until its next
-    // request, and the progress window keeps the user from starting one meanwhile.
-    auto answer = std::make_shared<TMemDataSet*>(nullptr);
+    std::shared_ptr<void> transfer = BeginTransfer(TTransfer::trGetTemplates);
+    if (!transfer)
+        return;
+    // Copied on the worker within the client's turn: its answer set is its own.
+    auto answer = std::make_shared<std::unique_ptr<TMemDataSet>>();
     QPointer<TRestModule> service = FRestModule;
     QPointer<TMainForm> self(this);
     TVisualProcessHelper::Run(
-        [service, answer] { *answer = &Client(service).GetOnlineTemplates(); },
-        QStringLiteral("Getting online templates..."),
-        [self, answer] {
-            if (!self || !*answer)
-                return;
-            // Rolled back whole when an insert fails: the local templates stay as they were.
-            self->FStore->ClearAndInsertData(**answer);
-            self->LoadTemplates();
+        [service, answer] {
+            Client(service).InTurn([&](TRestModule& client) {
+                *answer = TMemDataSet::CopyOf(client.GetOnlineTemplates());
+            });
         },
-        ShowTransferError);
+        QStringLiteral("Getting online templates..."),
+        [self, answer, transfer] {
+            if (self && *answer)
+                self->ReplaceTemplates(std::shared_ptr<TMemDataSet>(std::move(*answer)));
+        },
+        [transfer](const TException& error) { ShowTransferError(error); });
 }
 
-void TMainForm::PutTemplates() {
+void TMainForm::ReplaceTemplates(const std::shared_ptr<TMemDataSet>& incoming) {
+    const QStringList missing = FStore->TemplatesMissingFrom(*incoming);
+    if (missing.isEmpty()) {
+        // Rolled back whole when an insert fails: the local templates stay as they were.
+        FStore->ClearAndInsertData(*incoming);
+        LoadTemplates();
+        return;
+    }
+    // Templates made or changed here and never published would be gone for good: the
+    // operator decides, and may publish them first.
+    auto* params = new TAsInputParams;
+    params->AutoDispose = true;
+    params->Add(QStringLiteral("Only on this device"), TAsInputParamType::ipLabel,
+                missing.join(QLatin1Char('\n')));
+    auto publishFirst = std::make_shared<bool>(false);
+    TAsInputParam& publish = params->Add(QStringLiteral("Keep them"), TAsInputParamType::ipButton,
+                                         QStringLiteral("Publish first"));
+    publish.OnClickWithSender = [params, publishFirst](QWidget*) {
+        *publishFirst = true;
+        params->AcceptAndClose();
+    };
+    QPointer<TMainForm> self(this);
+    TAsDialog::InputQuery(
+        QStringLiteral("Replace the templates on this device?"), params,
+        [self, incoming, publishFirst](bool accepted) {
+            if (!accepted || !self)
+                return;
+            CallShowingErrors([&] {
+                if (*publishFirst) {
+                    self->PutTemplates([self] {
+                        if (self)
+                            self->GetTemplates();
+                    });
+                    return;
+                }
+                self->FStore->ClearAndInsertData(*incoming);
+                self->LoadTemplates();
+            });
+        },
+        QStringLiteral("Replace"), QStringLiteral("Cancel"), 0);
+}
+
+void TMainForm::PutTemplates(const std::function<void()>& afterwards) {
+    std::shared_ptr<void> transfer = BeginTransfer(TTransfer::trPutTemplates);
+    if (!transfer)
+        return;
     QPointer<TRestModule> service = FRestModule;
     QPointer<TMainForm> self(this);
     // The table is walked on the worker; the progress window keeps it out of the user's
@@ -50,11 +112,14 @@ void TMainForm::PutTemplates() {
     TSqlTableDataSet* table = &FStore->TemplatesTable();
     TVisualProcessHelper::Run([service, table] { Client(service).PutOnlineTemplates(*table); },
                               QStringLiteral("Putting templates on server..."),
-                              [self] {
-                                  if (self)
-                                      self->LoadTemplates();
+                              [self, transfer, afterwards] {
+                                  if (!self)
+                                      return;
+                                  self->LoadTemplates();
+                                  if (afterwards)
+                                      afterwards();
                               },
-                              ShowTransferError);
+                              [transfer](const TException& error) { ShowTransferError(error); });
 }
 
 void TMainForm::DownloadVersion() {

@@ -43,8 +43,11 @@ TRestModule* TMainForm::RestModule() const {
     return FRestModule;
 }
 
-int TMainForm::PrinterIndex() const {
-    return cmbPrinter->currentIndex();
+TPrinterChoice TMainForm::ChosenPrinter() const {
+    const int index = cmbPrinter->currentIndex();
+    if (index < 0)
+        return {};
+    return cmbPrinter->itemData(index, PrinterChoiceRole).value<TPrinterChoice>();
 }
 
 std::unique_ptr<TPrinterLink> TMainForm::CreatePrinterLink() const {
@@ -93,12 +96,15 @@ void TMainForm::FeedTest() {
         [self, bitmap](bool accepted) {
             if (!accepted || !self)
                 return;
-            const int index = self->PrinterIndex();
+            const TPrinterChoice printer = self->ChosenPrinter();
             std::shared_ptr<TPrinterLink> link = self->CreatePrinterLink();
             std::shared_ptr<TBluetoothManager> bluetooth = self->FBluetooth;
             TVisualProcessHelper::Run(
-                [index, bitmap, link, bluetooth] {
-                    link->PrintBitmap(index, bitmap, 1, TPrinterLanguage::plEscPos, 0, false, 1000);
+                [printer, bitmap, link, bluetooth] {
+                    link->PrintBitmap(printer, bitmap, 1,
+                                      TPrinterStreamOptions::ForProfile(TPrinterProfile::Designed(),
+                                                                        TPrinterLanguage::plEscPos,
+                                                                        0, false, 1000));
                 },
                 QStringLiteral("Print"));
         },

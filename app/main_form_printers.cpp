@@ -22,11 +22,18 @@ void TMainForm::LoadPrinters() {
             printer.Available ? printer.Name : printer.Name + QStringLiteral(" (Bluetooth is off)");
         cmbPrinter->addItem(text, printer.Address);
         const int index = cmbPrinter->count() - 1;
+        cmbPrinter->setItemData(index, QVariant::fromValue(printer), PrinterChoiceRole);
         cmbPrinter->setItemData(index, font, Qt::FontRole);
         cmbPrinter->setItemData(index, int(Qt::AlignCenter), Qt::TextAlignmentRole);
         if (!printer.Available)
             cmbPrinter->setItemData(index, QColor(Qt::gray), Qt::ForegroundRole);
     }
+    // An empty list says how to get a printer into it.
+    cmbPrinter->setPlaceholderText(
+        cmbPrinter->count() == 0
+            ? QStringLiteral("No printer: pair one over Bluetooth, or add a network printer in "
+                             "Settings")
+            : QStringLiteral("Choose a printer"));
     const int selected = AppSettings().SelectedPrinter();
     cmbPrinter->setCurrentIndex(selected >= 0 && selected < cmbPrinter->count() ? selected : -1);
 }

@@ -164,20 +164,19 @@ public:
         if (text.trimmed().isEmpty())
             return;
         QListWidget& list = FieldList(FParams);
-        for (int row = 0; row < list.count(); ++row)
-            list.item(row)->setData(ListItemDetailRole, FieldOfLine(list.item(row)->text()));
         if (!IsWholeNumber(text)) {
             ShowNotAFontSize(text);
             return;
         }
         int edited = -1;
         const QList<QListWidgetItem*> selected = list.selectedItems();
-        if (!selected.isEmpty())
-            edited = UpdateListItem(
-                &list, selected.first()->data(ListItemDetailRole).toString(),
-                Line({selected.first()->data(ListItemDetailRole).toString(), text.trimmed(),
-                      ChosenText(FParams, kAlignParam), ChosenText(FParams, kStyleParam),
-                      ChosenText(FParams, kBarcodeParam)}));
+        // The selected row itself: a field may have several lines (a barcode and its number).
+        if (QListWidgetItem* row = selected.isEmpty() ? nullptr : selected.first()) {
+            row->setText(
+                Line({FieldOfLine(row->text()), text.trimmed(), ChosenText(FParams, kAlignParam),
+                      ChosenText(FParams, kStyleParam), ChosenText(FParams, kBarcodeParam)}));
+            edited = list.row(row);
+        }
         ShowPreview(edited >= 0 ? list.item(edited)->text() : QString(), edited);
     }
 
@@ -239,6 +238,10 @@ void TMainForm::NewTemplateDialog() {
         TAsDialog::ShowMessage(QStringLiteral("No back-office connection is set up"));
         return;
     }
+    // A second tap while the names are on their way opens no second dialog.
+    std::shared_ptr<void> transfer = BeginTransfer(TTransfer::trFieldNames);
+    if (!transfer)
+        return;
     auto fieldNames = std::make_shared<QStringList>();
     QPointer<TRestModule> service = FRestModule;
     QPointer<TMainForm> self(this);
@@ -249,11 +252,11 @@ void TMainForm::NewTemplateDialog() {
             *fieldNames = service->GetFieldNames();
         },
         QStringLiteral("Getting FieldDefs..."),
-        [self, fieldNames] {
+        [self, fieldNames, transfer] {
             if (self)
                 self->ShowNewTemplateDialog(*fieldNames);
         },
-        [](const TException& error) {
+        [transfer](const TException& error) {
             TAsDialog::ShowError(&error, QString(), QStringLiteral("OK"));
         });
 }
@@ -379,8 +382,4 @@ void TMainForm::EditTemplateDialog() {
             self->LoadTemplates();
         });
     });
-    // Built by now: each row is keyed by its line's field.
-    if (auto* list = ControlOf<QListWidget>(*params, kFieldsParam))
-        for (int row = 0; row < list->count(); ++row)
-            list->item(row)->setData(ListItemDetailRole, FieldOfLine(list->item(row)->text()));
 }

@@ -8,16 +8,45 @@
 #include "settings/list_view_utilities.h"
 #include "templates/database_module.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 constexpr int kEntryHeight = 60;
 constexpr QRgb kDeleteTint = 0xFFFA8072;
+
+// Draws an entry's name short of its size and "..." button, which sit over the entry's right
+// end: a long name ends in an ellipsis instead of running under them.
+class TTemplateEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem entry(option);
+        initStyleOption(&entry, index);
+        const auto* list = qobject_cast<const QListWidget*>(option.widget);
+        const QWidget* accessory = list ? list->indexWidget(index) : nullptr;
+        if (accessory && accessory->layout()) {
+            const QStyle* style = list->style();
+            const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &entry, list);
+            const int free = option.rect.right() - accessory->layout()->minimumSize().width();
+            const int room = std::max(0, std::min(text.right(), free) - text.left());
+            entry.text = entry.fontMetrics.elidedText(entry.text, Qt::ElideRight, room);
+        }
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &entry, painter, option.widget);
+    }
+};
 
 // Runs `action` on `form` if it still exists, showing whatever it throws.
 template <typename F> TAsProc Guarded(TMainForm* form, F action) {
@@ -43,6 +72,8 @@ bool TemplateHasBarcode(const QString& dataFields) {
 }
 
 void TMainForm::LoadTemplates() {
+    if (!dynamic_cast<TTemplateEntryDelegate*>(lvTemplates->itemDelegate()))
+        lvTemplates->setItemDelegate(new TTemplateEntryDelegate(lvTemplates));
     lvTemplates->clear();
     TSqlTableDataSet& table = FStore->TemplatesTable();
     table.Close();
@@ -59,6 +90,7 @@ void TMainForm::LoadTemplates() {
 void TMainForm::AppendTemplateEntry(int recNo, const QString& name, const QString& detail,
                                     bool barcode) {
     auto* item = new QListWidgetItem(name, lvTemplates);
+    item->setToolTip(name);
     item->setData(ListItemDetailRole, detail);
     item->setData(TemplateRecNoRole, recNo);
     item->setIcon(QIcon(OtherImages().at(barcode ? miBarcode : miLabelItem)));
@@ -111,6 +143,9 @@ bool TMainForm::SelectTemplate(qint64 id) {
 }
 
 void TMainForm::RefreshAll() {
+    // Taps that reach the window while the templates are on their way refresh nothing.
+    if (FTransfers.count(TTransfer::trGetTemplates) > 0)
+        return;
     LoadPrinters();
     LoadTemplates();
     GetTemplates();
@@ -143,7 +178,11 @@ void TMainForm::ShowItemMenu() {
 }
 
 void TMainForm::ConfirmDelete(int recNo) {
-    TAsDialog::ShowDialog(QStringLiteral("Delete selected template"),
+    TSqlTableDataSet& templates = FStore->TemplatesTable();
+    templates.SetRecNo(recNo);
+    // The template is named: the question must say which one goes.
+    const QString name = templates.FieldByName(QStringLiteral("Name")).AsString();
+    TAsDialog::ShowDialog(QStringLiteral("Delete selected template\n\n") + name,
                           [self = QPointer<TMainForm>(this), recNo](TModalResult result) {
                               if (!self || result != mrOk)
                                   return;

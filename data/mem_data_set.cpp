@@ -5,6 +5,28 @@
 
 #include <limits>
 
+std::unique_ptr<TMemDataSet> TMemDataSet::CopyOf(TDataSet& source) {
+    auto copy = std::make_unique<TMemDataSet>();
+    for (int i = 0; i < source.FieldCount(); ++i) {
+        const TField& field = source.Fields(i);
+        copy->AddField(field.FieldName(), field.DataType(), field.Size());
+    }
+    copy->Open();
+    if (!source.Active())
+        return copy;
+    std::vector<TRecord> records;
+    for (source.First(); !source.Eof(); source.Next()) {
+        TRecord values;
+        values.reserve(std::size_t(source.FieldCount()));
+        for (int i = 0; i < source.FieldCount(); ++i)
+            values.push_back(source.Fields(i).Value());
+        records.push_back(std::move(values));
+    }
+    copy->LoadRecords(std::move(records));
+    copy->First();
+    return copy;
+}
+
 void TMemDataSet::EmptyDataSet() {
     if (!Active()) {
         FRows.clear();

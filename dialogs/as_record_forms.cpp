@@ -3,6 +3,7 @@
 #include "base/guarded_call.h"
 #include "data/data_set.h"
 #include "data/field.h"
+#include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_input_page.h"
 #include "dialogs/as_input_params.h"
@@ -210,16 +211,27 @@ void ShowRecordForm(TInternalAsDialogForm& host, TDataSet* aDataSet, int RecordN
         host.InputQuery(
             title, params,
             [dataSet, params, OnAccept = std::move(OnAccept)](bool accepted) {
-                if (accepted && dataSet && IsEditing(*dataSet)) {
-                    const int count = std::min(params->Count(), dataSet->FieldCount());
-                    for (int i = 0; i < count; ++i) {
-                        const TAsInputParam& param = params->Items(i);
-                        if (!param.ReadOnly && param.Visible)
-                            WriteField(dataSet->Fields(i), param);
+                // A record that cannot be written or stored (a duplicate key, a locked or
+                // read-only file) is reported and undone: the set is left browsing, not
+                // stuck in an edit every later call would trip over.
+                CallShowingErrors([&] {
+                    try {
+                        if (accepted && dataSet && IsEditing(*dataSet)) {
+                            const int count = std::min(params->Count(), dataSet->FieldCount());
+                            for (int i = 0; i < count; ++i) {
+                                const TAsInputParam& param = params->Items(i);
+                                if (!param.ReadOnly && param.Visible)
+                                    WriteField(dataSet->Fields(i), param);
+                            }
+                        }
+                        if (OnAccept)
+                            OnAccept(accepted);
+                    } catch (...) {
+                        if (dataSet && IsEditing(*dataSet))
+                            CallDroppingErrors([&] { dataSet->Cancel(); });
+                        throw;
                     }
-                }
-                if (OnAccept)
-                    OnAccept(accepted);
+                });
             },
             [OnFinish = std::move(OnFinish)] {
                 if (OnFinish)

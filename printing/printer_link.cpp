@@ -158,6 +158,25 @@ std::unique_ptr<TPrinterSocket> TPrinterLink::SocketFor(int printerIndex) {
     return CreateNetworkSocket(FNetworkPrinters[network].Uri);
 }
 
+std::unique_ptr<TPrinterSocket> TPrinterLink::SocketFor(const TPrinterChoice& printer) {
+    if (printer.Address.isEmpty())
+        throw TException(QStringLiteral("No printer selected"));
+    if (!printer.Bluetooth) {
+        for (const TNetworkPrinter& listed : FNetworkPrinters)
+            if (listed.Uri == printer.Address)
+                return CreateNetworkSocket(listed.Uri);
+    } else {
+        FBluetooth.EnableAccess();
+        for (const TPairedDevice& device : FBluetooth.PairedDevices())
+            if (device.Address == printer.Address) {
+                if (!FBluetooth.AdapterConnected())
+                    throw TException(QStringLiteral("Bluetooth is off"));
+                return FBluetooth.CreateRfcommSocket(device, SerialPortProfileUuid);
+            }
+    }
+    throw TException(QStringLiteral("The printer %1 is no longer available").arg(printer.Name));
+}
+
 namespace {
 TPrinterStreamOptions DesignedOptions(TPrinterLanguage language, quint8 direction, bool doubleLabel,
                                       qint32 printWidth) {
@@ -186,6 +205,28 @@ void TPrinterLink::PrintBitmap(int printerIndex, const QImage& bitmap, int copie
 void TPrinterLink::SendToPrinter(int printerIndex, const QByteArray& data) {
     const auto socket = SocketFor(printerIndex);
     Send(*socket, data);
+}
+
+namespace {
+// A failure on a chosen printer names it: an operator may have several.
+template <typename F> void NamingPrinter(const TPrinterChoice& printer, F&& call) {
+    try {
+        std::forward<F>(call)();
+    } catch (const TException& e) {
+        throw TException(e.Message() + QStringLiteral(" (printer \"%1\")").arg(printer.Name));
+    }
+}
+} // namespace
+
+void TPrinterLink::PrintBitmap(const TPrinterChoice& printer, const QImage& bitmap, int copies,
+                               const TPrinterStreamOptions& options) {
+    const auto socket = SocketFor(printer);
+    NamingPrinter(printer, [&] { Print(*socket, bitmap, copies, options); });
+}
+
+void TPrinterLink::SendToPrinter(const TPrinterChoice& printer, const QByteArray& data) {
+    const auto socket = SocketFor(printer);
+    NamingPrinter(printer, [&] { Send(*socket, data); });
 }
 
 void TPrinterLink::PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,

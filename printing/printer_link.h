@@ -91,6 +91,14 @@ public:
                      const TPrinterStreamOptions& options);
     void SendToPrinter(int printerIndex, const QByteArray& data);
 
+    // The same on a printer as it was listed (Printers()): found by its address, so that a
+    // device paired since the list was made cannot take its place. None chosen fails with
+    // "No printer selected", one no longer listed with its name; the other failures end
+    // with the printer's name.
+    void PrintBitmap(const TPrinterChoice& printer, const QImage& bitmap, int copies,
+                     const TPrinterStreamOptions& options);
+    void SendToPrinter(const TPrinterChoice& printer, const QByteArray& data);
+
     // The same on a printer given by its address instead of an index.
     void PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
                        TPrinterLanguage language, quint8 direction, bool doubleLabel,
@@ -112,6 +120,7 @@ public:
 private:
     friend class TPrinterConnection;
     std::unique_ptr<TPrinterSocket> SocketFor(int printerIndex);
+    std::unique_ptr<TPrinterSocket> SocketFor(const TPrinterChoice& printer);
     std::unique_ptr<TPrinterConnection> OpenSocket(std::unique_ptr<TPrinterSocket> socket);
     void CheckReady(TPrinterSocket& socket, TPrinterLanguage language);
     void Connect(TPrinterSocket& socket);

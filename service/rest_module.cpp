@@ -114,6 +114,7 @@ QByteArray TRestModule::Fetch(const QUrl& address, const TServiceSettings& setti
 }
 
 QStringList TRestModule::GetFieldNames() {
+    const std::lock_guard<std::recursive_mutex> turn(FTurn);
     const TServiceSettings settings = FSettings();
     // One empty value per parameter name: "" for one name, "," for two, ",," for three.
     const int names = int(settings.StoredProcedureParamName.split(QLatin1Char(',')).size());
@@ -126,6 +127,7 @@ QStringList TRestModule::GetFieldNames() {
 }
 
 TMemDataSet& TRestModule::GetData(const QString& search) {
+    const std::lock_guard<std::recursive_mutex> turn(FTurn);
     const QStringList names = GetFieldNames();
     const TServiceSettings settings = FSettings();
     FResponseData->Close();
@@ -137,6 +139,7 @@ TMemDataSet& TRestModule::GetData(const QString& search) {
 }
 
 TMemDataSet& TRestModule::GetOnlineTemplates() {
+    const std::lock_guard<std::recursive_mutex> turn(FTurn);
     const TServiceSettings settings = FSettings();
     const QByteArray body =
         Fetch(QUrl(BaseAddress(settings.URL) + QStringLiteral("/GetTemplates")), settings);
@@ -147,6 +150,7 @@ TMemDataSet& TRestModule::GetOnlineTemplates() {
 }
 
 void TRestModule::PutOnlineTemplates(TDataSet& dataSet) {
+    const std::lock_guard<std::recursive_mutex> turn(FTurn);
     const TServiceSettings settings = FSettings();
     const QString document = DataSetToJsonText(dataSet);
     const QUrl address(BaseAddress(settings.URL) + QStringLiteral("/PutTemplates?templates=") +

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 // What the back-office client needs to know of the settings, read anew for every request.
@@ -23,8 +24,8 @@ struct TServiceSettings {
 // the item field names, and the templates kept on the service.
 //
 // Every call is synchronous and runs its own request loop on the calling thread, so it is
-// made from a worker thread. Calls are not re-entrant: they share the record sets, which
-// the module owns; read them before the next call.
+// made from a worker thread. Calls from several threads take turns; they share the record
+// sets, which the module owns: read them within InTurn, before the next call.
 //
 // When the service answers 401, the stored user name and password answer the challenge
 // once; a second 401 fails with "Login failed". A service that asks for nothing never sees
@@ -67,6 +68,13 @@ public:
     // The form body of a publish: each document line encoded as a form value (a line
     // holding "=" as name and value around its first "="), joined with "&".
     static QByteArray FormBody(const QString& document);
+    // Runs `use` on this client while no other call of it runs, on any thread: an answer
+    // set is read whole before the next call replaces it. Every call takes the same turn.
+    template <typename F> decltype(auto) InTurn(F&& use) {
+        const std::lock_guard<std::recursive_mutex> turn(FTurn);
+        return std::forward<F>(use)(*this);
+    }
+
     // Per request; tests shorten it.
     void SetTimeoutMs(int milliseconds) { FTimeoutMs = milliseconds; }
 
@@ -83,4 +91,5 @@ private:
     std::unique_ptr<TMemDataSet> FResponseData;
     std::unique_ptr<TMemDataSet> FTemplateResponseData;
     int FTimeoutMs = 30000;
+    std::recursive_mutex FTurn;
 };

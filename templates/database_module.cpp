@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 const QString TDatabaseModule::DummyText = QStringLiteral("Lorem ipsum dolor sit amet");
 
@@ -222,33 +223,131 @@ void TDatabaseModule::DeleteAllTemplates() {
         throw TException(qrHelper.lastError().text());
 }
 
-void TDatabaseModule::InsertTemplates(TDataSet& ds) {
-    TSqlTableDataSet& table = *FTemplatesTable;
+namespace {
+
+// A template's name and content. Two that agree are the same template: the picture is left
+// out, as templates are published without it.
+struct TTemplateContent {
+    QString Name;
+    double Height = 0;
+    double Width = 0;
+    qint64 FontSize = 0;
+    QString DataFields;
+    std::optional<QByteArray> Image;
+
+    bool SameTemplate(const TTemplateContent& other) const {
+        return Name == other.Name && Height == other.Height && Width == other.Width &&
+               FontSize == other.FontSize && Lines(DataFields) == Lines(other.DataFields);
+    }
+
+    // The field lines that make label lines: line ends and blank lines change nothing
+    // printed, and a trip through the service may change them.
+    static QStringList Lines(const QString& dataFields) {
+        static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+        QStringList lines;
+        for (const QString& line : dataFields.split(lineEnd))
+            if (!line.trimmed().isEmpty())
+                lines << line;
+        return lines;
+    }
+};
+
+// The current record of a document's record set (the picture in Base64). Read whole before
+// a row is started: a record missing a field or holding bad Base64 fails first.
+TTemplateContent IncomingContent(TDataSet& ds) {
+    TTemplateContent content;
+    content.Name = ds.FieldByName(QStringLiteral("Name")).AsString();
+    content.Height = ds.FieldByName(QStringLiteral("Height")).AsFloat();
+    content.Width = ds.FieldByName(QStringLiteral("Width")).AsFloat();
+    content.FontSize = ds.FieldByName(QStringLiteral("FontSize")).AsLargeInt();
+    content.DataFields = ds.FieldByName(QStringLiteral("DataFields")).AsString();
+    const TField& image = ds.FieldByName(QStringLiteral("Image"));
+    if (!image.IsNull()) {
+        content.Image = Base64Decoded(image.AsString());
+        if (!content.Image)
+            throw TException(QStringLiteral("The picture of template '%1' is not valid Base64")
+                                 .arg(content.Name));
+    }
+    return content;
+}
+
+struct TStoredTemplate {
+    qint64 Id = 0;
+    TTemplateContent Content;
+    bool Taken = false;
+};
+
+std::vector<TStoredTemplate> StoredTemplates(TSqlTableDataSet& table) {
+    std::vector<TStoredTemplate> stored;
+    for (table.First(); !table.Eof(); table.Next()) {
+        TStoredTemplate row;
+        row.Id = table.FieldByName(QStringLiteral("ID")).AsLargeInt();
+        row.Content.Name = table.FieldByName(QStringLiteral("Name")).AsString();
+        row.Content.Height = table.FieldByName(QStringLiteral("Height")).AsFloat();
+        row.Content.Width = table.FieldByName(QStringLiteral("Width")).AsFloat();
+        row.Content.FontSize = table.FieldByName(QStringLiteral("FontSize")).AsLargeInt();
+        row.Content.DataFields = table.FieldByName(QStringLiteral("DataFields")).AsString();
+        const TField& image = table.FieldByName(QStringLiteral("Image"));
+        if (!image.IsNull())
+            row.Content.Image = image.AsBytes();
+        stored.push_back(std::move(row));
+    }
+    return stored;
+}
+
+// The stored template `content` is a copy of, not taken by an earlier one; none when none is.
+TStoredTemplate* Twin(std::vector<TStoredTemplate>& stored, const TTemplateContent& content) {
+    for (TStoredTemplate& row : stored)
+        if (!row.Taken && row.Content.SameTemplate(content))
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<qint64> TDatabaseModule::TemplateIdByName(const QString& name) {
+    TSqlTableDataSet& table = TemplatesTable();
+    for (table.First(); !table.Eof(); table.Next())
+        if (table.FieldByName(QStringLiteral("Name")).AsString() == name)
+            return table.FieldByName(QStringLiteral("ID")).AsLargeInt();
+    return std::nullopt;
+}
+
+QStringList TDatabaseModule::TemplatesMissingFrom(TDataSet& ds) {
+    std::vector<TStoredTemplate> stored = StoredTemplates(TemplatesTable());
+    if (ds.Active())
+        for (ds.First(); !ds.Eof(); ds.Next())
+            if (TStoredTemplate* twin = Twin(stored, IncomingContent(ds)))
+                twin->Taken = true;
+    QStringList missing;
+    for (const TStoredTemplate& row : stored)
+        if (!row.Taken)
+            missing << row.Content.Name;
+    return missing;
+}
+
+namespace {
+void InsertTemplates(TSqlTableDataSet& table, TDataSet& ds, std::vector<TStoredTemplate>& stored) {
     for (ds.First(); !ds.Eof(); ds.Next()) {
-        // Read everything first: a record missing a field or holding bad Base64 fails
-        // before a row is started.
-        const QString name = ds.FieldByName(QStringLiteral("Name")).AsString();
-        const double height = ds.FieldByName(QStringLiteral("Height")).AsFloat();
-        const double width = ds.FieldByName(QStringLiteral("Width")).AsFloat();
-        const qint64 fontSize = ds.FieldByName(QStringLiteral("FontSize")).AsLargeInt();
-        const QString dataFields = ds.FieldByName(QStringLiteral("DataFields")).AsString();
-        const TField& image = ds.FieldByName(QStringLiteral("Image"));
-        QVariant picture;
-        if (!image.IsNull()) {
-            const std::optional<QByteArray> decoded = Base64Decoded(image.AsString());
-            if (!decoded)
-                throw TException(
-                    QStringLiteral("The picture of template '%1' is not valid Base64").arg(name));
-            picture = *decoded;
-        }
+        const TTemplateContent content = IncomingContent(ds);
+        // A template that comes back unchanged keeps its ID (`--template N` still finds it)
+        // and, when it comes without one, its picture.
+        TStoredTemplate* twin = Twin(stored, content);
+        const std::optional<QByteArray> picture =
+            content.Image || !twin ? content.Image : twin->Content.Image;
         table.Append();
         try {
-            table.FieldByName(QStringLiteral("Name")).SetAsString(name);
-            table.FieldByName(QStringLiteral("Height")).SetAsFloat(height);
-            table.FieldByName(QStringLiteral("Width")).SetAsFloat(width);
-            table.FieldByName(QStringLiteral("FontSize")).SetAsInteger(fontSize);
-            table.FieldByName(QStringLiteral("DataFields")).SetAsString(dataFields);
-            table.FieldByName(QStringLiteral("Image")).SetValue(picture);
+            if (twin) {
+                table.FieldByName(QStringLiteral("ID")).SetAsInteger(twin->Id);
+                twin->Taken = true;
+            }
+            table.FieldByName(QStringLiteral("Name")).SetAsString(content.Name);
+            table.FieldByName(QStringLiteral("Height")).SetAsFloat(content.Height);
+            table.FieldByName(QStringLiteral("Width")).SetAsFloat(content.Width);
+            table.FieldByName(QStringLiteral("FontSize")).SetAsInteger(content.FontSize);
+            table.FieldByName(QStringLiteral("DataFields")).SetAsString(content.DataFields);
+            table.FieldByName(QStringLiteral("Image"))
+                .SetValue(picture ? QVariant(*picture) : QVariant());
             table.Post();
         } catch (...) {
             // Whatever the failure, no half-filled record is left behind; the error goes on.
@@ -257,6 +356,7 @@ void TDatabaseModule::InsertTemplates(TDataSet& ds) {
         }
     }
 }
+} // namespace
 
 void TDatabaseModule::ClearAndInsertData(TDataSet& ds) {
     QSqlDatabase db = DbConnection();
@@ -264,11 +364,12 @@ void TDatabaseModule::ClearAndInsertData(TDataSet& ds) {
     if (!db.transaction())
         throw TException(db.lastError().text());
     try {
+        std::vector<TStoredTemplate> stored = StoredTemplates(table);
         DeleteAllTemplates();
         if (ds.RecordCount() > 0) {
             table.Close();
             table.Open();
-            InsertTemplates(ds);
+            InsertTemplates(table, ds, stored);
         }
         if (!db.commit())
             throw TException(db.lastError().text());

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One line of a template's field lines: "Field,FontSize,ALIGN,STYLE,BARCODE".
 struct TFieldLine {
@@ -69,6 +70,8 @@ public:
     // `data`; none when no template has that ID.
     std::unique_ptr<TPrintLabels> GetTemplateAsPrintLabels(qint64 templateId, TDataSet& data,
                                                            int dataRecNo);
+    // The ID of the first template named `name`; none when no template has that name.
+    std::optional<qint64> TemplateIdByName(const QString& name);
     // The template at the table's current record with placeholder texts, for previews.
     std::unique_ptr<TPrintLabels> GetCurrentTemplateDummyLabels();
     static QString GetDataValuesConcatted(const TDataSet& data, const QStringList& fieldNames);
@@ -76,14 +79,19 @@ public:
     // DataFields, Image as Base64 or null) in one transaction: on any failure the
     // templates stay as they were and the error goes to the caller. Documents from outside
     // are loaded with LoadTemplatesFromJson, which checks each member's kind first.
+    // A template that comes back with the same name and content keeps its ID, so that
+    // what names a template by its ID still finds it, and its picture when it comes
+    // without one (templates are published without pictures); the others get new IDs.
     void ClearAndInsertData(TDataSet& ds);
+    // The names of the stored templates `ds` holds no copy of (the same name and content):
+    // what ClearAndInsertData(ds) would lose. Fails on a record it cannot read, as that does.
+    QStringList TemplatesMissingFrom(TDataSet& ds);
     void DeleteAllTemplates();
 
     static const QString DummyText;
 
 private:
     QSqlDatabase DbConnection();
-    void InsertTemplates(TDataSet& ds);
 
     QString FDatabasePath;
     QString FConnectionName;

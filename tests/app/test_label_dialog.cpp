@@ -39,6 +39,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTest>
@@ -55,6 +57,19 @@ public:
 
 private:
     std::shared_ptr<QStringList> FPlayed;
+};
+
+// Paired devices the test adds while the window shows; each one's link goes to `Uri`.
+class TPairingBluetooth : public TBluetoothManager {
+public:
+    QList<TPairedDevice> Paired;
+    QString Uri;
+    bool AdapterConnected() const override { return true; }
+    QList<TPairedDevice> PairedDevices() const override { return Paired; }
+    std::unique_ptr<TPrinterSocket> CreateRfcommSocket(const TPairedDevice&,
+                                                       const QString&) override {
+        return CreateNetworkSocket(Uri);
+    }
 };
 
 const QString kTextFields =
@@ -142,6 +157,7 @@ private Q_SLOTS:
 
     void printsThePreview_data();
     void printsThePreview();
+    void printWaitsForTheChosenItemsLabel();
     void autoprintsTheFirstItem_data();
     void autoprintsTheFirstItem();
     void printCountAndLineFeed();
@@ -156,6 +172,9 @@ private Q_SLOTS:
     void failedCaptionKeepsTheOthersOnTheirRecords();
     void printerFailureShowsTheError_data();
     void printerFailureShowsTheError();
+    void printsOnTheChosenPrinterAfterPairing();
+    void findsItsTemplateAgainByName_data();
+    void findsItsTemplateAgainByName();
     void overlappingSearchesShowTheLatest();
     void feedTypeOpensOnTheStoredOne_data();
     void feedTypeOpensOnTheStoredOne();
@@ -164,7 +183,7 @@ private Q_SLOTS:
 
 private:
     void StartPrinter();
-    void Show();
+    void Show(std::shared_ptr<TBluetoothManager> bluetooth = std::make_shared<TNoBluetooth>());
     TInternalAsDialogForm* Host(TAsDialogType kind) const { return DialogOver(FForm.get(), kind); }
     TInternalAsDialogForm* OpenDialog(int row) { return OpenFromItemMenu(FForm.get(), row, 0); }
     // Types into the search box of parameter `index` and waits for the search's answer.
@@ -186,7 +205,7 @@ private:
     // The feed lines as saved in the settings file.
     int StoredFeedLines() const;
     // Waits until a dialog other than `old` shows the label dialog again.
-    void ExpectReopened(TInternalAsDialogForm* old);
+    void ExpectReopened(const QPointer<TInternalAsDialogForm>& old);
     void SaveShot(QWidget* widget, const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> FDir;
@@ -241,14 +260,14 @@ void TestLabelDialog::StartPrinter() {
     AppSettings().SetNetworkPrinters(QStringLiteral("Virtual|") + FPrinter->Uri());
 }
 
-void TestLabelDialog::Show() {
+void TestLabelDialog::Show(std::shared_ptr<TBluetoothManager> bluetooth) {
     const QString store = MakeStore(
         *FDir, {Template(kTemplateIds[trText], QStringLiteral("Shelf text"), 350, 450, kTextFields),
                 Template(kTemplateIds[trCode128], QStringLiteral("Shelf Code 128"), 350, 450,
                          kCode128Fields),
                 Template(kTemplateIds[trQr], QStringLiteral("Shelf QR"), 350, 450, kQrFields)});
-    FForm = std::make_unique<TMainForm>(std::make_shared<TNoBluetooth>(),
-                                        std::make_unique<TDatabaseModule>(store));
+    FForm =
+        std::make_unique<TMainForm>(std::move(bluetooth), std::make_unique<TDatabaseModule>(store));
     FForm->SetRestModule(FClient.get());
     FForm->SetSoundPlayer(std::make_unique<TRecordingSoundPlayer>(FPlayed));
     // The virtual printer answers each job at once: a short wait for more is enough.
@@ -349,8 +368,7 @@ QStringList TestLabelDialog::ComboTexts(QComboBox* combo) const {
     return texts;
 }
 
-void TestLabelDialog::ExpectReopened(TInternalAsDialogForm* old) {
-    QPointer<TInternalAsDialogForm> before(old);
+void TestLabelDialog::ExpectReopened(const QPointer<TInternalAsDialogForm>& before) {
     QTRY_VERIFY_WITH_TIMEOUT(Host(TAsDialogType::dtInputQuery) &&
                                  Host(TAsDialogType::dtInputQuery) != before.data(),
                              20000);
@@ -379,7 +397,7 @@ void TestLabelDialog::printsThePreview() {
     QFETCH(int, pick);
     QFETCH(QString, barcodeField);
     Show();
-    TInternalAsDialogForm* host = OpenDialog(row);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(row);
     QVERIFY(host);
     QCOMPARE(host->lblTitle->text(), FForm->findChild<QListWidget*>()->item(row)->text());
     QCOMPARE(host->btnOK->Text(), QStringLiteral("Print"));
@@ -411,6 +429,43 @@ void TestLabelDialog::printsThePreview() {
     ExpectReopened(host);
 }
 
+// A Print pressed after another item is chosen but before its label is drawn (a slow barcode
+// service) prints nothing: never the label of the item shown before.
+void TestLabelDialog::printWaitsForTheChosenItemsLabel() {
+    Show();
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trCode128);
+    QVERIFY(host);
+    Search(host, QStringLiteral("rose"));
+    QComboBox* items = Items(host);
+    QTRY_VERIFY(items->count() > 1);
+    QTRY_VERIFY(!Preview(host)->Picture().isNull());
+    // From here on the barcode service takes every request and answers none.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    AppSettings().SetBarcodeService(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+    items->setCurrentIndex(1);
+    QVERIFY(Preview(host)->Picture().isNull());
+    QTRY_VERIFY(silent.hasPendingConnections());
+    ClickCentre(host->btnOK);
+    QVERIFY(host);
+    QVERIFY(host->isVisible());
+    // Once the label is there, Print prints that one.
+    AppSettings().SetBarcodeService(QString());
+    items->setCurrentIndex(0);
+    items->setCurrentIndex(1);
+    const std::unique_ptr<TMemDataSet> found = Found(QStringLiteral("rose"));
+    QTRY_VERIFY(!Preview(host)->Picture().isNull());
+    ClickCentre(host->btnOK);
+    QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
+    const QImage printed(
+        FPrinterOut + QLatin1Char('/') +
+        LabelJobs(ReadLog(FPrinterOut)).at(0).value(QStringLiteral("png")).toString());
+    found->SetRecNo(2);
+    QCOMPARE(ReadWithZxing(printed, TPrintLabelBarcodeType::Code128),
+             found->FieldByName(QStringLiteral("Barcode")).AsString());
+    ExpectReopened(host);
+}
+
 void TestLabelDialog::autoprintsTheFirstItem_data() {
     QTest::addColumn<int>("row");
     QTest::newRow("text") << int(trText);
@@ -422,7 +477,7 @@ void TestLabelDialog::autoprintsTheFirstItem() {
     QFETCH(int, row);
     AppSettings().SetAutoprint(true);
     Show();
-    TInternalAsDialogForm* host = OpenDialog(row);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(row);
     QVERIFY(host);
     Search(host, QStringLiteral("peony"));
     QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
@@ -438,7 +493,7 @@ void TestLabelDialog::autoprintsTheFirstItem() {
 void TestLabelDialog::printCountAndLineFeed() {
     AppSettings().SetFeedLines(0);
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     Control<QComboBox>(host, QStringLiteral("Feed Type"))->setCurrentIndex(1);
     auto* count = Control<QLineEdit>(host, QStringLiteral("Print Count"));
@@ -488,7 +543,7 @@ void TestLabelDialog::otherLanguagesHaveNoFeed() {
     AppSettings().SetPrintCommandType(commandType);
     AppSettings().SetFeedLines(2);
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     QVERIFY(!Captions(host).contains(InputCaptionText(QStringLiteral("Feed Type"))));
     Search(host, QStringLiteral("tulip"));
@@ -512,7 +567,7 @@ void TestLabelDialog::cancelPrintsNothing() {
     AppSettings().SetFeedLines(2);
     AppSettings().Save();
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     Control<QComboBox>(host, QStringLiteral("Feed Type"))->setCurrentIndex(1);
     Search(host, QStringLiteral("tulip"));
@@ -543,7 +598,7 @@ void TestLabelDialog::searchBoxes() {
     QFETCH(QStringList, boxes);
     AppSettings().SetStoredProcedureParamName(setting);
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     QStringList expected;
     for (const QString& name :
@@ -564,7 +619,7 @@ void TestLabelDialog::searchBoxes() {
 void TestLabelDialog::twoBoxesSearchTogether() {
     AppSettings().SetStoredProcedureParamName(QStringLiteral("Description,Unit"));
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     Search(host, QStringLiteral("tulip"), 0);
     QTRY_VERIFY(Items(host)->count() > 0);
@@ -581,7 +636,7 @@ void TestLabelDialog::twoBoxesSearchTogether() {
 
 void TestLabelDialog::listsAtMostFifty() {
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     Search(host, QStringLiteral("10"));
     const std::unique_ptr<TMemDataSet> found = Found(QStringLiteral("10"));
@@ -595,7 +650,7 @@ void TestLabelDialog::listsAtMostFifty() {
 
 void TestLabelDialog::noResultPlaysTheSound() {
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     Search(host, QStringLiteral("no such flower"));
     QTRY_COMPARE(*FPlayed, QStringList{QStringLiteral("notification.mp3")});
@@ -614,7 +669,7 @@ void TestLabelDialog::failedCaptionKeepsTheOthersOnTheirRecords() {
                                throw TException(QStringLiteral("no caption"));
                            return items.FieldByName(QStringLiteral("Description")).AsString();
                        });
-    TInternalAsDialogForm* host = nullptr;
+    QPointer<TInternalAsDialogForm> host = nullptr;
     QTRY_VERIFY((host = Host(TAsDialogType::dtInputQuery)));
     Search(host, QStringLiteral("tulip"));
     const std::unique_ptr<TMemDataSet> found = Found(QStringLiteral("tulip"));
@@ -655,7 +710,7 @@ void TestLabelDialog::printerFailureShowsTheError() {
     AppSettings().SetNetworkPrinters(QStringLiteral("Gone|tcp://127.0.0.1:%1").arg(port));
     AppSettings().SetSelectedPrinter(selected ? 0 : -1);
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     Search(host, QStringLiteral("tulip"));
     QTRY_VERIFY(!Preview(host)->Picture().isNull());
@@ -663,15 +718,81 @@ void TestLabelDialog::printerFailureShowsTheError() {
     TInternalAsDialogForm* error = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((error = Host(TAsDialogType::dtMessage)), 20000);
     QVERIFY2(error->lblMessage->text().startsWith(message), qPrintable(error->lblMessage->text()));
+    // A failure on a chosen printer names it.
+    QCOMPARE(error->lblMessage->text().contains(QStringLiteral("(printer \"Gone\")")), selected);
     QCOMPARE(error->lblTitle->text(), QStringLiteral("Error"));
     QCOMPARE(error->btnOK->Text(), QStringLiteral("OK"));
     SaveShot(error, QStringLiteral("label-print-error-%1.png").arg(QTest::currentDataTag()));
     QVERIFY(!Host(TAsDialogType::dtInputQuery));
 }
 
+// The list is made when the window shows; a device paired afterwards must not take the place
+// of the printer the operator chose.
+void TestLabelDialog::printsOnTheChosenPrinterAfterPairing() {
+    auto bluetooth = std::make_shared<TPairingBluetooth>();
+    // A paired device's link leads nowhere: a label sent there fails to connect.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    bluetooth->Uri = QStringLiteral("tcp://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    Show(bluetooth);
+    auto* printers = FForm->findChild<QComboBox*>(QStringLiteral("cmbPrinter"));
+    QCOMPARE(printers->currentText(), QStringLiteral("Virtual"));
+    bluetooth->Paired << TPairedDevice{QStringLiteral("Pocket"),
+                                       QStringLiteral("00:11:22:33:44:55")};
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
+    QVERIFY(host);
+    Search(host, QStringLiteral("tulip"));
+    QTRY_VERIFY(!Preview(host)->Picture().isNull());
+    ClickCentre(host->btnOK);
+    QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
+    ExpectReopened(host);
+    QVERIFY(!Host(TAsDialogType::dtMessage));
+}
+
+void TestLabelDialog::findsItsTemplateAgainByName_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("renumbered by a refresh") << "UPDATE Templates SET ID = 30 WHERE ID = 3";
+    QTest::newRow("gone") << "DELETE FROM Templates WHERE ID = 3";
+}
+
+// A station left open on a template finds it again under a new ID by its name, and says so
+// when it is gone.
+void TestLabelDialog::findsItsTemplateAgainByName() {
+    QFETCH(QString, change);
+    Show();
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
+    QVERIFY(host);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("change"));
+        db.setDatabaseName(FForm->Store().DatabasePath());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(change));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("change"));
+    FForm->Store().TemplatesTable().Close();
+    Search(host, QStringLiteral("tulip"));
+    if (change.startsWith(QLatin1String("DELETE"))) {
+        TInternalAsDialogForm* error = nullptr;
+        QTRY_VERIFY((error = Host(TAsDialogType::dtMessage)));
+        QCOMPARE(error->lblMessage->text(),
+                 QStringLiteral("The template Shelf text is no longer there"));
+        QVERIFY(Preview(host)->Picture().isNull());
+        return;
+    }
+    const std::unique_ptr<TMemDataSet> found = Found(QStringLiteral("tulip"));
+    const std::unique_ptr<TPrintLabels> labels =
+        FForm->Store().GetTemplateAsPrintLabels(30, *found, 1);
+    QVERIFY(labels);
+    QTRY_COMPARE(Preview(host)->Picture().convertToFormat(QImage::Format_ARGB32),
+                 PrintLabelsToBitmap(*labels).convertToFormat(QImage::Format_ARGB32));
+    QVERIFY(!Host(TAsDialogType::dtMessage));
+}
+
 void TestLabelDialog::overlappingSearchesShowTheLatest() {
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     auto* box = Control<QLineEdit>(host, 0);
     QVERIFY(box);
@@ -709,7 +830,7 @@ void TestLabelDialog::feedTypeOpensOnTheStoredOne() {
     QFETCH(QString, shown);
     AppSettings().SetFeedLines(stored);
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     auto* feed = Control<QComboBox>(host, QStringLiteral("Feed Type"));
     QVERIFY(feed);
@@ -723,7 +844,7 @@ void TestLabelDialog::feedTestPrintsTheSample() {
     QVERIFY(button);
     QVERIFY(button->isHidden());
     button->click();
-    TInternalAsDialogForm* host = nullptr;
+    QPointer<TInternalAsDialogForm> host = nullptr;
     QTRY_VERIFY((host = Host(TAsDialogType::dtInputQuery)));
     QCOMPARE(host->lblTitle->text(), QStringLiteral("test"));
     QCOMPARE(Captions(host), QStringList{InputCaptionText(QStringLiteral("Label"))});
@@ -744,7 +865,7 @@ void TestLabelDialog::printsWithTheChosenProfile() {
     AppSettings().SetPrintCommandType(1);
     AppSettings().SetPrinterProfile(QStringLiteral("label-58x40-203"));
     Show();
-    TInternalAsDialogForm* host = OpenDialog(trText);
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
     QVERIFY(host);
     Search(host, QStringLiteral("tulip"));
     QTRY_VERIFY(!Preview(host)->Picture().isNull());

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void fieldNamesFailureShowsTheError();
     void editTemplate_data();
     void editTemplate();
+    void editKeepsTheOtherLinesOfAField();
 
 private:
     void Show(const std::vector<QVariantList>& templates);
@@ -412,6 +413,28 @@ void TestTemplateDialogs::editTemplate() {
     QCOMPARE(row.at(3).toInt(), 10);
     QCOMPARE(row.at(4).toString(), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     QCOMPARE(row.at(5).toByteArray(), image);
+}
+
+// A field printed twice (a barcode, and its number under it): editing one line leaves the
+// other as it was.
+void TestTemplateDialogs::editKeepsTheOtherLinesOfAField() {
+    const QStringList stored{"Barcode,20,CENTER,NORMAL,Code128", "Barcode,16,CENTER,NORMAL,NONE"};
+    Show({Template(5, QStringLiteral("Shelf"), 200, 300, stored.join(QStringLiteral("\r\n")))});
+    QPointer<TInternalAsDialogForm> host = OpenEdit(0);
+    QVERIFY(host);
+    auto* list = Input<QListWidget>(host, 4);
+    QCOMPARE(Texts(list), stored);
+    Apply(host, kEditParams,
+          QStringLiteral("Template Fields, FontSize, Align, Style, IsBarcode=1"));
+    QCOMPARE(Texts(list), stored);
+    Apply(host, kEditParams, QStringLiteral("FontSize=18"));
+    Apply(host, kEditParams, QStringLiteral("TextAlign=LEFT"));
+    const QStringList edited{stored.at(0), "Barcode,18,LEFT,NORMAL,NONE"};
+    QCOMPARE(Texts(list), edited);
+    Click(host->btnOK);
+    QTRY_VERIFY(!Host(TAsDialogType::dtInputQuery));
+    QTRY_COMPARE(StoredRows(FStorePath).at(0).at(4).toString(),
+                 edited.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 QTEST_MAIN(TestTemplateDialogs)

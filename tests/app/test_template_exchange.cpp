@@ -59,6 +59,10 @@ private Q_SLOTS:
     void fetchReplacesTheLocalTemplates();
     void pullingTheListRefreshes_data();
     void pullingTheListRefreshes();
+    void fetchAsksBeforeLosingLocalTemplates_data();
+    void fetchAsksBeforeLosingLocalTemplates();
+    void repeatedTapsStartOneTransfer_data();
+    void repeatedTapsStartOneTransfer();
     void versionButtonDownloadsThePackage();
 
 private:
@@ -69,6 +73,9 @@ private:
     }
     // Opens the drawer and presses one of its buttons.
     void PressInDrawer(const char* button);
+    // Waits for the question a fetch asks when templates only this device has would be lost,
+    // checks it names them, and answers with the button captioned `answer`.
+    void AnswerLossQuestion(const QString& answer);
     // What the back-office holds now, fetched over a client of its own.
     QList<QVariantMap> OfficeTemplates();
 
@@ -122,6 +129,31 @@ void TestTemplateExchange::PressInDrawer(const char* button) {
     QWidget* face = pressed->findChild<QWidget*>(QStringLiteral("as") + QLatin1String(button));
     ClickCentre(face ? face : pressed);
     QVERIFY(!FForm->findChild<QWidget*>(QStringLiteral("rectDrawer"))->isVisible());
+}
+
+void TestTemplateExchange::AnswerLossQuestion(const QString& answer) {
+    TInternalAsDialogForm* question = nullptr;
+    QTRY_VERIFY((question = Host(TAsDialogType::dtInputQuery)));
+    QCOMPARE(question->lblTitle->text(), QStringLiteral("Replace the templates on this device?"));
+    QStringList labels;
+    for (const QLabel* label : question->findChildren<QLabel*>())
+        labels << label->text();
+    QVERIFY2(labels.contains(kLocalTemplates.join(QLatin1Char('\n'))),
+             qPrintable(labels.join('|')));
+    QCOMPARE(question->btnOK->Text(), QStringLiteral("Replace"));
+    if (answer == QLatin1String("Replace")) {
+        ClickCentre(question->btnOK);
+    } else if (answer == QLatin1String("Cancel")) {
+        ClickCentre(question->btnCancel);
+    } else {
+        QPushButton* pressed = nullptr;
+        for (QPushButton* button : question->findChildren<QPushButton*>())
+            if (button->text() == answer)
+                pressed = button;
+        QVERIFY2(pressed, qPrintable(answer));
+        ClickCentre(pressed);
+    }
+    QTRY_VERIFY(!Host(TAsDialogType::dtInputQuery));
 }
 
 QList<QVariantMap> TestTemplateExchange::OfficeTemplates() {
@@ -188,6 +220,7 @@ void TestTemplateExchange::fetchReplacesTheLocalTemplates() {
         QTRY_VERIFY(Host(TAsDialogType::dtMessage));
         QVERIFY(!Host(TAsDialogType::dtMessage)->lblMessage->text().isEmpty());
     } else {
+        AnswerLossQuestion(QStringLiteral("Replace"));
         QTRY_VERIFY(ProgressShown().isEmpty());
         QVERIFY(!Host(TAsDialogType::dtMessage));
     }
@@ -238,8 +271,88 @@ void TestTemplateExchange::pullingTheListRefreshes() {
     // The fetch starts on the spot, behind its progress window.
     QCOMPARE(ProgressShown(), refreshes ? QStringList{QStringLiteral("Getting online templates...")}
                                         : QStringList());
+    if (refreshes)
+        AnswerLossQuestion(QStringLiteral("Replace"));
     QTRY_VERIFY(ProgressShown().isEmpty());
     QCOMPARE(Texts(List()), refreshes ? kOfficeTemplates : kLocalTemplates);
+}
+
+void TestTemplateExchange::fetchAsksBeforeLosingLocalTemplates_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("office");
+    QTest::newRow("Replace") << "Replace" << kOfficeTemplates << kOfficeTemplates;
+    QTest::newRow("Cancel keeps them") << "Cancel" << kLocalTemplates << kOfficeTemplates;
+    QTest::newRow("Publish first") << "Publish first" << kLocalTemplates << kLocalTemplates;
+}
+
+// Templates only this device has are never replaced without a word: the fetch names them and
+// the operator replaces, keeps them, or publishes them first. Templates that come back as
+// they were keep their IDs, so a station that prints by template ID finds its template.
+void TestTemplateExchange::fetchAsksBeforeLosingLocalTemplates() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, office);
+    Show();
+    QMetaObject::invokeMethod(FForm->findChild<QPushButton*>(QStringLiteral("btnGetTemplates")),
+                              "click");
+    AnswerLossQuestion(answer);
+    QTRY_VERIFY(ProgressShown().isEmpty());
+    QVERIFY(!Host(TAsDialogType::dtMessage));
+    QTRY_COMPARE(Texts(List()), listed);
+    QStringList officeNames;
+    for (const QVariantMap& row : OfficeTemplates())
+        officeNames << row.value(QStringLiteral("Name")).toString();
+    QCOMPARE(officeNames, office);
+    TDatabaseModule reopened(FStorePath);
+    QStringList ids;
+    TSqlTableDataSet& table = reopened.TemplatesTable();
+    for (table.First(); !table.Eof(); table.Next())
+        ids << table.FieldByName(QStringLiteral("ID")).AsString();
+    if (answer != QLatin1String("Replace"))
+        QCOMPARE(ids, (QStringList{"1", "2", "3"}));
+
+    // Once nothing would be lost, a fetch asks nothing and keeps every ID.
+    QMetaObject::invokeMethod(FForm->findChild<QPushButton*>(QStringLiteral("btnGetTemplates")),
+                              "click");
+    if (answer == QLatin1String("Cancel"))
+        AnswerLossQuestion(QStringLiteral("Cancel"));
+    QTRY_VERIFY(ProgressShown().isEmpty());
+    QVERIFY(!Host(TAsDialogType::dtInputQuery));
+    QTRY_COMPARE(Texts(List()), listed);
+    TDatabaseModule again(FStorePath);
+    QStringList idsAgain;
+    TSqlTableDataSet& tableAgain = again.TemplatesTable();
+    for (tableAgain.First(); !tableAgain.Eof(); tableAgain.Next())
+        idsAgain << tableAgain.FieldByName(QStringLiteral("ID")).AsString();
+    QCOMPARE(idsAgain, ids);
+}
+
+void TestTemplateExchange::repeatedTapsStartOneTransfer_data() {
+    QTest::addColumn<QString>("tapped");
+    QTest::newRow("New Template") << "btnNewTemplate";
+    QTest::newRow("sync image") << "imgSync";
+}
+
+// A burst of taps on a button whose work goes to the back-office starts that work once.
+void TestTemplateExchange::repeatedTapsStartOneTransfer() {
+    QFETCH(QString, tapped);
+    Show();
+    auto* target = FForm->findChild<QWidget*>(tapped);
+    QVERIFY(target);
+    for (int tap = 0; tap < 3; ++tap)
+        ClickCentre(target);
+    QTRY_VERIFY(Host(TAsDialogType::dtInputQuery));
+    QTRY_VERIFY(ProgressShown().isEmpty());
+    int shown = 0;
+    for (TInternalAsDialogForm* host : FForm->findChildren<TInternalAsDialogForm*>())
+        shown += host->DialogType() == TAsDialogType::dtInputQuery && host->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+    ClickCentre(Host(TAsDialogType::dtInputQuery)->btnCancel);
+    QTRY_VERIFY(!Host(TAsDialogType::dtInputQuery));
+    QTRY_VERIFY(ProgressShown().isEmpty());
+    QVERIFY(!Host(TAsDialogType::dtInputQuery));
+    QCOMPARE(Texts(List()), kLocalTemplates);
 }
 
 void TestTemplateExchange::versionButtonDownloadsThePackage() {

@@ -521,7 +521,7 @@ void TestDialogHost::SelfDestructionDelayByEntryPoint_data() {
 }
 
 // Every entry point schedules its host's end when the dialog finishes, also when the
-// caller's OnAccept raises (which nobody is told about).
+// caller's OnAccept raises (which nobody is told about, but for a record form's store).
 void TestDialogHost::SelfDestructionDelayByEntryPoint() {
     QFETCH(QString, entry);
     QFETCH(bool, throwing);
@@ -579,6 +579,16 @@ void TestDialogHost::SelfDestructionDelayByEntryPoint() {
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), delay);
     QTRY_VERIFY(host.isNull());
+    if (entry == QLatin1String("data") && throwing) {
+        // A record form's failed store is reported, and the edit undone: the set is left
+        // browsing, not stuck in an edit.
+        QTRY_VERIFY(Host());
+        QVERIFY(Host()->lblMessage->text().contains(QStringLiteral("caller failed")));
+        QCOMPARE(items.State(), TDataSetState::dsBrowse);
+        QCOMPARE(items.FieldByName(QStringLiteral("Description")).AsString(),
+                 QStringLiteral("Roses"));
+        return;
+    }
     // Nothing was reported.
     QVERIFY(!Host());
     if (items.State() != TDataSetState::dsBrowse)

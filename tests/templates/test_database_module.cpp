@@ -58,6 +58,7 @@ private Q_SLOTS:
     void valuesConcatenated();
     void tableWritesThroughBoundStatements();
     void replaceAllTemplates();
+    void replaceKeepsTheIdsOfUnchangedTemplates();
     void wrappedPictureIsDecoded_data();
     void wrappedPictureIsDecoded();
     void failedReplaceKeepsTheOldTemplates_data();
@@ -307,6 +308,36 @@ void TestDatabaseModule::replaceAllTemplates() {
     LoadDataSetFromJson(empty, "[]");
     store.ClearAndInsertData(empty);
     QCOMPARE(Snapshot(store), QStringList());
+}
+
+// A template that comes back as it was keeps its ID (what names it by ID still finds it); one
+// changed or new gets a new ID; the stored ones the answer lacks are named beforehand.
+void TestDatabaseModule::replaceKeepsTheIdsOfUnchangedTemplates() {
+    QTemporaryDir dir;
+    TDatabaseModule store(MakeStore(
+        dir, {Template(1, QStringLiteral("Shelf"), 350, 450, QStringLiteral("No,20"),
+                       QByteArray("\x89PNG", 4)),
+              Template(2, QStringLiteral("Box"), 200, 300, QStringLiteral("Price,12")),
+              Template(3, QStringLiteral("Mine, not published"), 10, 10, QStringLiteral("No,10")),
+              Template(4, QStringLiteral("Changed there"), 10, 10, QStringLiteral("No,10"))}));
+    TMemDataSet incoming;
+    LoadDataSetFromJson(incoming, R"([
+        {"Name":"Changed there","Height":10,"Width":10,"FontSize":10,"DataFields":"No,11",
+         "Image":null},
+        {"Name":"Box","Height":200,"Width":300,"FontSize":10,"DataFields":"Price,12","Image":null},
+        {"Name":"Shelf","Height":350,"Width":450,"FontSize":10,"DataFields":"No,20",
+         "Image":"iVBORw=="},
+        {"Name":"New there","Height":5,"Width":5,"FontSize":10,"DataFields":"No,5","Image":null}])");
+    QCOMPARE(store.TemplatesMissingFrom(incoming),
+             (QStringList{"Mine, not published", "Changed there"}));
+    store.ClearAndInsertData(incoming);
+    QStringList ids;
+    TSqlTableDataSet& table = store.TemplatesTable();
+    for (table.First(); !table.Eof(); table.Next())
+        ids << table.FieldByName(QStringLiteral("ID")).AsString() + QLatin1Char(' ') +
+                   table.FieldByName(QStringLiteral("Name")).AsString();
+    QCOMPARE(ids, (QStringList{"1 Shelf", "2 Box", "5 Changed there", "6 New there"}));
+    QCOMPARE(store.TemplatesMissingFrom(incoming), QStringList());
 }
 
 void TestDatabaseModule::wrappedPictureIsDecoded_data() {
