@@ -4,6 +4,7 @@
 
 #include "background/download_progress_thread.h"
 #include "background/visual_process_helper.h"
+#include "base/light_color.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_rectangle.h"
 #include "screens/as_permission_manager.h"
@@ -36,6 +37,10 @@ const TAsPermissions kLoginPermissions{TAsPermission::apStorage, TAsPermission::
 // sheet colour would win over the contrast colour of a title on the theme colour.
 const char* const kDarkStyle = "QLineEdit { background-color: #36454F; border: 1px solid #4A5A66;"
                                " color: #E0E0E0; }\n";
+// A dialog's title sits on the theme colour. Under a style sheet Qt puts a widget's
+// colours back to what they were when it was first polished, which for a dialog's title
+// is before it knew the theme colour: the book names the title's colour itself.
+const char* const kDialogTitleStyle = "TInternalAsDialogForm QLabel#lblTitle { color: %1; }\n";
 
 QLabel* NewPicture(QWidget* owner, const QString& name, const QPixmap& pixmap) {
     auto* picture = new QLabel(owner);
@@ -54,11 +59,14 @@ TAsRectangle* NewStrip(QWidget* owner, const QString& name, int height) {
 }
 } // namespace
 
-QString DarkStyleBook() {
-    return QString::fromLatin1(kDarkStyle);
+QString DarkStyleBook(QRgb themeColor) {
+    const QString title =
+        IsLightColor(themeColor) ? QStringLiteral("#000000") : QStringLiteral("#FFFFFF");
+    return QString::fromLatin1(kDarkStyle) + QString::fromLatin1(kDialogTitleStyle).arg(title);
 }
 
-TLoginForm::TLoginForm(QWidget* parent) : QWidget(parent), FStyleBook(DarkStyleBook()) {
+TLoginForm::TLoginForm(QWidget* parent)
+    : QWidget(parent), FStyleBook(DarkStyleBook(AppSettings().ThemeColor())) {
     setObjectName(QStringLiteral("LoginForm"));
     setWindowTitle(QStringLiteral("Stikora"));
     CreateParts();
@@ -225,6 +233,9 @@ void TLoginForm::ShowConfig() {
         TSimpleThemeParam& param = ThemeParam();
         param.color = settings.ThemeColor();
         param.FontSize = settings.FontSize();
+        self->FStyleBook = DarkStyleBook(param.color);
+        if (param.DarkTheme)
+            TAsDialog::StyleBook = param.DarkStyle = self->FStyleBook;
         ApplyTheme(self, param);
     });
 }
@@ -232,6 +243,7 @@ void TLoginForm::ShowConfig() {
 void TLoginForm::ApplyAppearance() {
     const TAppSettings& settings = AppSettings();
     const bool dark = settings.DarkTheme();
+    FStyleBook = DarkStyleBook(settings.ThemeColor());
 
     TAsDialog::Color = settings.ThemeColor();
     TAsDialog::DialogStyle = TAsDialogStyle::dsStroke;
@@ -251,11 +263,9 @@ void TLoginForm::ApplyAppearance() {
     TDownloadProgressThread::DarkThemeColor = kDarkThemeColor;
 
     // The look's colours are the application's, so that every window, dialog and popup
-    // reads in it whatever the desktop's own scheme. Under the style book, colours set on
-    // a widget still reach its children and outlive a new polish (by default a style
-    // sheet stops both, and a title set white on the theme colour fell back to black).
+    // reads in it whatever the desktop's own scheme; a widget under a style sheet takes
+    // them from the application, not from its window.
     QApplication::setPalette(LookPalette(dark));
-    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
     TSimpleThemeParam& param = ThemeParam();
     if (dark) {
         setStyleSheet(FStyleBook);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRgb>
 #include <QWidget>
 #include <memory>
 
@@ -11,8 +12,9 @@ class QTimer;
 class TAsPermissionManager;
 class TAsRectangle;
 
-// The dark look's style sheet, which the login window hands to every window and dialog.
-QString DarkStyleBook();
+// The dark look's style sheet, which the login window hands to every window and dialog,
+// for the theme colour `themeColor` (the dialogs' titles on it take black or white).
+QString DarkStyleBook(QRgb themeColor);
 
 // The login window: the first window of the program and its principal one. It asks for
 // a user name and password, stores them as typed and hands over to the main window; it
@@ -37,7 +39,7 @@ public:
     // and themes this window.
     void ApplyAppearance();
 
-    // The dark look's style sheet.
+    // The dark look's style sheet for the theme colour last applied.
     const QString& StyleBook() const { return FStyleBook; }
 
     // Parts, named as designed (objectName is the same).

@@ -2,6 +2,8 @@
 
 #include "main_form_images.h"
 
+#include "app/login_form.h"
+
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_rectangle.h"
@@ -328,6 +330,9 @@ void TMainForm::ShowSettings() {
         TAsDialog::Color = AppSettings().ThemeColor();
         ThemeParam().color = AppSettings().ThemeColor();
         ThemeParam().FontSize = AppSettings().FontSize();
+        // The dialogs' titles follow the new colour in the dark look too.
+        if (ThemeParam().DarkTheme)
+            TAsDialog::StyleBook = ThemeParam().DarkStyle = DarkStyleBook(ThemeParam().color);
         ApplyTheme(self, ThemeParam());
     });
 }
