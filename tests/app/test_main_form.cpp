@@ -22,15 +22,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -85,14 +89,18 @@ private Q_SLOTS:
     void namedControls();
     void entries_data();
     void entries();
+    void longNameStopsBeforeTheSize();
     void itemMenuOpens_data();
     void itemMenuOpens();
     void deletingTheSecondOfThreeRenumbersTheRest();
     void recordEditor_data();
     void recordEditor();
+    void recordEditorRefusalIsReported_data();
+    void recordEditorRefusalIsReported();
     void printers_data();
     void printers();
     void choosingAPrinterIsSaved();
+    void emptyPrinterListSaysHowToGetOne();
     void refresh_data();
     void refresh();
     void settingsRetheme_data();
@@ -232,6 +240,32 @@ void TestMainForm::entries() {
     QCOMPARE(accessory->findChild<QLabel*>(QStringLiteral("lblDetail"))->text(), detail);
 }
 
+// A long name ends in an ellipsis short of the entry's size and "..." instead of running under
+// them: where they sit, the entry looks the same as one with a short name.
+void TestMainForm::longNameStopsBeforeTheSize() {
+    Show({Template(1, QStringLiteral("Short"), 350, 450, QStringLiteral("No,10")),
+          Template(2,
+                   QStringLiteral("A very long template name that goes on and on and on and "
+                                  "on across the whole width of the list"),
+                   350, 450, QStringLiteral("No,10"))});
+    FForm->setWindowState(Qt::WindowNoState);
+    FForm->resize(420, 600);
+    QTRY_COMPARE(FForm->width(), 420);
+    QCoreApplication::processEvents();
+    const QImage shown = List()->viewport()->grab().toImage();
+    const auto accessoryArea = [&](int row) {
+        QWidget* accessory = List()->itemWidget(List()->item(row));
+        const auto* detail = accessory->findChild<QLabel*>(QStringLiteral("lblDetail"));
+        const QRect rowRect = List()->visualItemRect(List()->item(row));
+        return QRect(accessory->mapTo(List()->viewport(), detail->geometry().topLeft()).x() - 4,
+                     rowRect.top(), rowRect.right(), rowRect.height());
+    };
+    const QRect shortArea = accessoryArea(0);
+    const QRect longArea = accessoryArea(1);
+    QCOMPARE(longArea.size(), shortArea.size());
+    QCOMPARE(shown.copy(longArea), shown.copy(shortArea));
+}
+
 void TestMainForm::itemMenuOpens_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("title");
@@ -291,8 +325,9 @@ void TestMainForm::deletingTheSecondOfThreeRenumbersTheRest() {
     Click(menu->sbInputControls->widget()->findChild<TAsButton*>(QStringLiteral("btnMenuEntry2")));
 
     QTRY_VERIFY(Host(TAsDialogType::dtDialog));
+    // The question names the template it deletes.
     QCOMPARE(Host(TAsDialogType::dtDialog)->lblMessage->text(),
-             QStringLiteral("Delete selected template"));
+             QStringLiteral("Delete selected template\n\nSecond"));
     Click(Host(TAsDialogType::dtDialog)->btnOK);
     QTRY_COMPARE(List()->count(), 2);
     QCOMPARE(StoredNames(FStorePath), (QStringList{"First", "Third"}));
@@ -339,6 +374,68 @@ void TestMainForm::recordEditor() {
     QCOMPARE(FForm->Store().TemplatesTable().State(), TDataSetState::dsBrowse);
 }
 
+void TestMainForm::recordEditorRefusalIsReported_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("another template's ID") << "duplicate"
+                                           << "UNIQUE constraint failed";
+    QTest::newRow("store locked by another program") << "locked"
+                                                     << "locked";
+}
+
+// A record the store refuses is reported, nothing is stored, and the table is left browsing:
+// the next edit works as if nothing had happened.
+void TestMainForm::recordEditorRefusalIsReported() {
+    QFETCH(QString, cause);
+    QFETCH(QString, message);
+    Show({Template(1, QStringLiteral("Small"), 10, 10, QStringLiteral("No,10")),
+          Template(2, QStringLiteral("Large"), 10, 10, QStringLiteral("No,10"))});
+    ClickEntryButton(1);
+    QTRY_VERIFY(Host(TAsDialogType::dtInputQuery));
+    QPointer<TInternalAsDialogForm> editor = Host(TAsDialogType::dtInputQuery);
+    NameBox(editor)->setPlainText(QStringLiteral("Large, edited"));
+    std::optional<QSqlDatabase> locker;
+    if (cause == QLatin1String("duplicate")) {
+        auto* id = editor->findChild<QWidget*>(QStringLiteral("ctlQFrame0"));
+        QVERIFY(id);
+        auto* box = id->findChild<QLineEdit*>();
+        if (!box)
+            box = qobject_cast<QLineEdit*>(id);
+        QVERIFY(box);
+        box->setText(QStringLiteral("1"));
+    } else {
+        locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        locker->setDatabaseName(FStorePath);
+        QVERIFY(locker->open());
+        QVERIFY(QSqlQuery(QStringLiteral("BEGIN EXCLUSIVE"), *locker).isActive());
+    }
+    Click(editor->btnOK);
+    TInternalAsDialogForm* error = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((error = Host(TAsDialogType::dtMessage)), 20000);
+    QVERIFY2(error->lblMessage->text().contains(message), qPrintable(error->lblMessage->text()));
+    QCOMPARE(FForm->Store().TemplatesTable().State(), TDataSetState::dsBrowse);
+    Click(error->btnOK);
+    QTRY_VERIFY(!Host(TAsDialogType::dtMessage));
+    if (locker) {
+        QSqlQuery(QStringLiteral("ROLLBACK"), *locker);
+        locker->close();
+        locker.reset();
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    }
+    QCOMPARE(StoredNames(FStorePath), (QStringList{"Small", "Large"}));
+
+    // The next edit stores.
+    QTRY_VERIFY(!Host(TAsDialogType::dtInputQuery));
+    ClickEntryButton(1);
+    QTRY_VERIFY(Host(TAsDialogType::dtInputQuery));
+    editor = Host(TAsDialogType::dtInputQuery);
+    QCOMPARE(NameBox(editor)->toPlainText(), QStringLiteral("Large"));
+    NameBox(editor)->setPlainText(QStringLiteral("Large, renamed"));
+    Click(editor->btnOK);
+    QTRY_COMPARE(StoredNames(FStorePath), (QStringList{"Small", "Large, renamed"}));
+    QVERIFY(!Host(TAsDialogType::dtMessage));
+}
+
 void TestMainForm::printers_data() {
     QTest::addColumn<bool>("adapterOn");
     QTest::addColumn<QString>("networkPrinters");
@@ -354,6 +451,19 @@ void TestMainForm::printers_data() {
         << QStringList{"Pocket (Bluetooth is off)", "Desk (Bluetooth is off)", "Shelf"} << 2;
     QTest::newRow("nothing saved") << true << "" << -1 << QStringList{"Pocket", "Desk"} << -1;
     QTest::newRow("saved printer gone") << true << "" << 5 << QStringList{"Pocket", "Desk"} << -1;
+}
+
+void TestMainForm::emptyPrinterListSaysHowToGetOne() {
+    Show({});
+    auto* combo = Control<QComboBox>(QStringLiteral("cmbPrinter"));
+    QCOMPARE(combo->count(), 0);
+    QCOMPARE(combo->placeholderText(),
+             QStringLiteral("No printer: pair one over Bluetooth, or add a network printer in "
+                            "Settings"));
+    AppSettings().SetNetworkPrinters(QStringLiteral("Shelf|tcp://127.0.0.1:9100"));
+    FForm->LoadPrinters();
+    QCOMPARE(combo->currentIndex(), -1);
+    QCOMPARE(combo->placeholderText(), QStringLiteral("Choose a printer"));
 }
 
 void TestMainForm::printers() {
@@ -438,6 +548,10 @@ void TestMainForm::settingsRetheme() {
     QFETCH(bool, save);
     QFETCH(QRgb, titleBar);
     Show({});
+    // A window the operator made smaller stays so.
+    FForm->setWindowState(Qt::WindowNoState);
+    FForm->setGeometry(40, 40, 500, 420);
+    QTRY_COMPARE(FForm->size(), QSize(500, 420));
     auto* bar = Control<TAsRectangle>(QStringLiteral("rectTitleBar"));
     QCOMPARE(bar->FillColor(), QRgb(0xFF4682B4));
     // The colour the dialog keeps when saved.
@@ -452,6 +566,8 @@ void TestMainForm::settingsRetheme() {
     Click(save ? dialog->btnOK : dialog->btnCancel);
     QTRY_VERIFY(!Host(TAsDialogType::dtInputQuery));
     QCOMPARE(bar->FillColor(), titleBar);
+    QCOMPARE(FForm->windowState(), Qt::WindowStates(Qt::WindowNoState));
+    QCOMPARE(FForm->size(), QSize(500, 420));
     if (save) {
         QCOMPARE(TAsDialog::Color, QRgb(0xFF8E24AA));
         QCOMPARE(ThemeParam().FontSize, 14);
