@@ -333,7 +333,14 @@ void TMainForm::ShowSettings() {
         // The dialogs' titles follow the new colour in the dark look too.
         if (ThemeParam().DarkTheme)
             TAsDialog::StyleBook = ThemeParam().DarkStyle = DarkStyleBook(ThemeParam().color);
+        // New colours and sizes, not a new window state: a window the operator made smaller
+        // stays as it is.
+        const Qt::WindowStates state = self->windowState();
+        const QRect geometry = self->geometry();
         ApplyTheme(self, ThemeParam());
+        self->setWindowState(state);
+        if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            self->setGeometry(geometry);
     });
 }
 

@@ -31,6 +31,8 @@ TVisualProgressForm::TVisualProgressForm(QWidget* parent)
     setObjectName(QStringLiteral("VisualProgressForm"));
     SetUpProgressWindow(this, FVeil, FVeiled);
     setFocusPolicy(Qt::StrongFocus);
+    // The work it stands for must not be started again underneath: taps go nowhere else.
+    setWindowModality(Qt::ApplicationModal);
 
     FVeil->setObjectName(QStringLiteral("rectBackground"));
     FVeil->setStyleSheet(
