@@ -398,11 +398,13 @@ void TestMainForm::recordEditorRefusalIsReported() {
     if (cause == QLatin1String("duplicate")) {
         auto* id = editor->findChild<QWidget*>(QStringLiteral("ctlQFrame0"));
         QVERIFY(id);
-        auto* box = id->findChild<QLineEdit*>();
-        if (!box)
-            box = qobject_cast<QLineEdit*>(id);
-        QVERIFY(box);
-        box->setText(QStringLiteral("1"));
+        if (auto* memo = id->findChild<QPlainTextEdit*>()) {
+            memo->setPlainText(QStringLiteral("1"));
+        } else {
+            auto* box = id->findChild<QLineEdit*>();
+            QVERIFY(box);
+            box->setText(QStringLiteral("1"));
+        }
     } else {
         locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
         locker->setDatabaseName(FStorePath);

@@ -43,6 +43,16 @@ QStringList ProgressShown() {
     return shown;
 }
 
+// One column of the store's templates, in table order, read from its file anew.
+QStringList StoredColumn(const QString& path, const QString& column) {
+    TDatabaseModule reopened(path);
+    QStringList values;
+    TSqlTableDataSet& table = reopened.TemplatesTable();
+    for (table.First(); !table.Eof(); table.Next())
+        values << table.FieldByName(column).AsString();
+    return values;
+}
+
 const QStringList kOfficeTemplates{"Text label", "Code 128 label", "QR label"};
 const QStringList kLocalTemplates{"Shelf", "Bin", "Crate"};
 
@@ -226,12 +236,7 @@ void TestTemplateExchange::fetchReplacesTheLocalTemplates() {
     }
     QTRY_COMPARE(Texts(List()), listed);
     // The store holds what the list shows, reopened from its file.
-    TDatabaseModule reopened(FStorePath);
-    QStringList stored;
-    TSqlTableDataSet& table = reopened.TemplatesTable();
-    for (table.First(); !table.Eof(); table.Next())
-        stored << table.FieldByName(QStringLiteral("Name")).AsString();
-    QCOMPARE(stored, listed);
+    QCOMPARE(StoredColumn(FStorePath, QStringLiteral("Name")), listed);
 }
 
 void TestTemplateExchange::pullingTheListRefreshes_data() {
@@ -304,11 +309,7 @@ void TestTemplateExchange::fetchAsksBeforeLosingLocalTemplates() {
     for (const QVariantMap& row : OfficeTemplates())
         officeNames << row.value(QStringLiteral("Name")).toString();
     QCOMPARE(officeNames, office);
-    TDatabaseModule reopened(FStorePath);
-    QStringList ids;
-    TSqlTableDataSet& table = reopened.TemplatesTable();
-    for (table.First(); !table.Eof(); table.Next())
-        ids << table.FieldByName(QStringLiteral("ID")).AsString();
+    const QStringList ids = StoredColumn(FStorePath, QStringLiteral("ID"));
     if (answer != QLatin1String("Replace"))
         QCOMPARE(ids, (QStringList{"1", "2", "3"}));
 
@@ -320,12 +321,7 @@ void TestTemplateExchange::fetchAsksBeforeLosingLocalTemplates() {
     QTRY_VERIFY(ProgressShown().isEmpty());
     QVERIFY(!Host(TAsDialogType::dtInputQuery));
     QTRY_COMPARE(Texts(List()), listed);
-    TDatabaseModule again(FStorePath);
-    QStringList idsAgain;
-    TSqlTableDataSet& tableAgain = again.TemplatesTable();
-    for (tableAgain.First(); !tableAgain.Eof(); tableAgain.Next())
-        idsAgain << tableAgain.FieldByName(QStringLiteral("ID")).AsString();
-    QCOMPARE(idsAgain, ids);
+    QCOMPARE(StoredColumn(FStorePath, QStringLiteral("ID")), ids);
 }
 
 void TestTemplateExchange::repeatedTapsStartOneTransfer_data() {

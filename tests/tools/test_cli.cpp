@@ -173,7 +173,7 @@ void TestCli::templatesExportAndImport() {
     QVERIFY(exported.Out.startsWith("[\n\t{\n\t\t\"ID\": 1,\n\t\t\"Name\": \"Text label\","));
     QVERIFY(exported.Out.endsWith("\n]"));
 
-    // What one store exports, another imports: the same templates under new IDs.
+    // What one store exports, another holding the same templates imports: each keeps its ID.
     const QString document = FDir.filePath(QStringLiteral("templates.json"));
     QFile file(document);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -187,11 +187,7 @@ void TestCli::templatesExportAndImport() {
     QByteArray again = RunCli({QStringLiteral("templates"), QStringLiteral("export"),
                                QStringLiteral("--db"), second})
                            .Out;
-    QByteArray expected = exported.Out;
-    for (int id = 1; id <= 3; ++id)
-        expected.replace("\"ID\": " + QByteArray::number(id) + ",",
-                         "\"ID\": " + QByteArray::number(id + 3) + ",");
-    QCOMPARE(again, expected);
+    QCOMPARE(again, exported.Out);
 
     // A bad document changes nothing.
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -205,7 +201,7 @@ void TestCli::templatesExportAndImport() {
     QCOMPARE(RunCli({QStringLiteral("templates"), QStringLiteral("export"), QStringLiteral("--db"),
                      second})
                  .Out,
-             expected);
+             exported.Out);
 
     const TRun missing = RunCli({QStringLiteral("templates"), QStringLiteral("export"),
                                  QStringLiteral("--db"), FDir.filePath(QStringLiteral("none.db"))});
