@@ -286,8 +286,6 @@ void TLabelDialog::Accept(bool accepted) {
     if (!accepted || !FHost || !FForm)
         return;
     CallShowingErrors([&] {
-        if (FPreviewPng.isEmpty())
-            throw TException(QStringLiteral("There is no label picture to print"));
         TAppSettings& settings = AppSettings();
         TLabelPrint job;
         // The label as drawn, not the dialog's lossy copy of the shown picture.

@@ -1,6 +1,7 @@
 // The main window driven by object name over a real template file in a temporary folder;
 // Bluetooth is the one faked seam.
 
+#include "../support/picture_ground.h"
 #include "../support/template_store.h"
 #include "app_fixture.h"
 
@@ -675,23 +676,6 @@ QPalette DesktopScheme(bool dark) {
     set(QPalette::Highlight, 0xFF2A82DA);
     set(QPalette::HighlightedText, 0xFFFFFFFF);
     return palette;
-}
-
-// The colour most of `area` of `picture` shows: what a text there is drawn on.
-QRgb Ground(const QImage& picture, const QRect& area) {
-    QHash<QRgb, int> counts;
-    const QRect inside = area & picture.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb most = 0;
-    int mostCount = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > mostCount) {
-            most = it.key();
-            mostCount = it.value();
-        }
-    return most;
 }
 
 // The pixels of `area` at least a third of the grey scale away from what most of it

@@ -1,6 +1,8 @@
 // The progress windows' surface as the desktop can show it: see-through over the window
 // the user works in where windows are composed, an opaque box elsewhere.
 
+#include "../support/picture_ground.h"
+
 #include "background/download_progress_form.h"
 #include "background/visual_process_helper.h"
 #include "fixed_compositing.h"
@@ -16,22 +18,6 @@
 namespace {
 
 constexpr QRgb kDarkBox = 0xFF2B3840;
-
-// The colour most of the picture shows.
-QRgb Ground(const QImage& picture) {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb most = 0;
-    int mostCount = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > mostCount) {
-            most = it.key();
-            mostCount = it.value();
-        }
-    return most;
-}
 
 bool EveryPixelOpaque(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y)
