@@ -1,5 +1,6 @@
 #include "app/login_form.h"
 
+#include "app/main_form.h"
 #include "app/main_form_images.h"
 
 #include "background/download_progress_thread.h"
@@ -237,6 +238,9 @@ void TLoginForm::ShowConfig() {
         if (param.DarkTheme)
             TAsDialog::StyleBook = param.DarkStyle = self->FStyleBook;
         ApplyTheme(self, param);
+        // A network printer added on the first start is offered at once.
+        if (auto* main = qobject_cast<TMainForm*>(self->FMainForm.data()))
+            main->LoadPrinters();
     });
 }
 

@@ -338,6 +338,8 @@ void TMainForm::ShowSettings() {
         const Qt::WindowStates state = self->windowState();
         const QRect geometry = self->geometry();
         ApplyTheme(self, ThemeParam());
+        // Printers added or removed in the settings are offered at once.
+        self->LoadPrinters();
         self->setWindowState(state);
         if (!(state & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             self->setGeometry(geometry);

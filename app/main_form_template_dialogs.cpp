@@ -32,6 +32,9 @@ const QString kStyleParam = QStringLiteral("FontStyle");
 const QString kBarcodeParam = QStringLiteral("Barcode");
 const QString kFieldParam = QStringLiteral("Field");
 constexpr int kInitialFontSize = 60;
+// What a field line's font size may be; a box outside it is refused with this range.
+constexpr int kMinFontSize = 6;
+constexpr int kMaxFontSize = 100;
 constexpr int kEditListHeight = 90;
 // What a line holds after the part its control wrote.
 const QString kDefaultAlign = QStringLiteral("CENTER");
@@ -73,6 +76,23 @@ bool IsWholeNumber(const QString& text) {
     bool ok = false;
     text.trimmed().toInt(&ok);
     return ok;
+}
+
+// A number box for a line's font size: it takes digits only, and OK refuses an empty box
+// or a size outside the range, saying what is allowed.
+TAsInputParam& AddFontSize(TAsInputParams& params) {
+    TAsInputParam& fontSize = params.Add(kFontSizeParam, ipInteger, kInitialFontSize);
+    fontSize.Validate = true;
+    fontSize.Min = kMinFontSize;
+    fontSize.Max = kMaxFontSize;
+    return fontSize;
+}
+
+// Whether a typed size goes into the line now; one on its way to a larger number ("1" of
+// "12") or past the range waits, and OK refuses it if it stays.
+bool IsFontSize(const QString& text) {
+    const int size = text.trimmed().toInt();
+    return IsWholeNumber(text) && size >= kMinFontSize && size <= kMaxFontSize;
 }
 
 // The controls of a shown parameter list, by parameter name; none before the form is
@@ -130,6 +150,8 @@ void ConnectNewTemplateCallbacks(TAsInputParams& params) {
             ShowNotAFontSize(text);
             return;
         }
+        if (!IsFontSize(text))
+            return;
         UpdateListItem(&FieldList(*p), field,
                        Line({field, text.trimmed(), kDefaultAlign, kDefaultStyle, NoBarcode()}));
     };
@@ -168,6 +190,8 @@ public:
             ShowNotAFontSize(text);
             return;
         }
+        if (!IsFontSize(text))
+            return;
         int edited = -1;
         const QList<QListWidgetItem*> selected = list.selectedItems();
         // The selected row itself: a field may have several lines (a barcode and its number).
@@ -266,7 +290,7 @@ void TMainForm::ShowNewTemplateDialog(const QStringList& fieldNames) {
     params->AutoDispose = true;
     params->Add(QStringLiteral("Template Name"), ipText).Validate = true;
     AddCombo(*params, kFieldParam, fieldNames, {}).Validate = true;
-    params->Add(kFontSizeParam, ipSearchBox, kInitialFontSize).Validate = true;
+    AddFontSize(*params);
     AddCombo(*params, kAlignParam, AlignWords(), kDefaultAlign);
     AddCombo(*params, kStyleParam, StyleWords(), kDefaultStyle);
     AddCombo(*params, kBarcodeParam, BarcodeWords(), NoBarcode());
@@ -326,8 +350,7 @@ void TMainForm::EditTemplateDialog() {
 
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
-    TAsInputParam& fontSize = params->Add(kFontSizeParam, ipSearchBox, kInitialFontSize);
-    fontSize.Validate = true;
+    TAsInputParam& fontSize = AddFontSize(*params);
     TAsInputParam& align = AddCombo(*params, kAlignParam, AlignWords(), kDefaultAlign);
     TAsInputParam& style = AddCombo(*params, kStyleParam, StyleWords(), kDefaultStyle);
     TAsInputParam& barcode = AddCombo(*params, kBarcodeParam, BarcodeWords(), NoBarcode());

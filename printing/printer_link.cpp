@@ -109,15 +109,48 @@ QList<TNetworkPrinter> ParseNetworkPrinters(const QString& setting) {
     return printers;
 }
 
-std::unique_ptr<TPrinterSocket> CreateNetworkSocket(const QString& uri) {
+namespace {
+bool IsTcpAddress(const QUrl& url) {
+    return url.scheme() == QLatin1String("tcp") && !url.host().isEmpty();
+}
+
+bool IsSerialAddress(const QUrl& url) {
+    return url.scheme() == QLatin1String("serial") && !url.path().isEmpty();
+}
+} // namespace
+
+void CheckNetworkPrinterAddress(const QString& uri) {
     const QUrl url(uri);
-    if (url.scheme() == QLatin1String("tcp") && !url.host().isEmpty())
+    if (!IsTcpAddress(url) && !IsSerialAddress(url))
+        throw TException(QStringLiteral("Unknown printer address '%1' (tcp://host:port or "
+                                        "serial:///dev/ttyUSB0)")
+                             .arg(uri));
+}
+
+QString NetworkPrintersSetting(const QList<TNetworkPrinter>& printers) {
+    QStringList entries;
+    for (const TNetworkPrinter& printer : printers) {
+        const QString name = printer.Name.trimmed();
+        if (name.contains(QLatin1Char(';')) || name.contains(QLatin1Char('|')))
+            throw TException(
+                QStringLiteral("The printer name '%1' cannot hold ';' or '|'").arg(name));
+        try {
+            CheckNetworkPrinterAddress(printer.Uri.trimmed());
+        } catch (const TException& error) {
+            throw TException(error.Message() + QStringLiteral(" (printer \"%1\")").arg(name));
+        }
+        entries << (name.isEmpty() ? printer.Uri.trimmed()
+                                   : name + QLatin1Char('|') + printer.Uri.trimmed());
+    }
+    return entries.join(QStringLiteral("; "));
+}
+
+std::unique_ptr<TPrinterSocket> CreateNetworkSocket(const QString& uri) {
+    CheckNetworkPrinterAddress(uri);
+    const QUrl url(uri);
+    if (IsTcpAddress(url))
         return std::make_unique<TTcpPrinterSocket>(url.host(), quint16(url.port(9100)));
-    if (url.scheme() == QLatin1String("serial") && !url.path().isEmpty())
-        return std::make_unique<TSerialPrinterSocket>(url.path());
-    throw TException(QStringLiteral("Unknown printer address '%1' (tcp://host:port or "
-                                    "serial:///dev/ttyUSB0)")
-                         .arg(uri));
+    return std::make_unique<TSerialPrinterSocket>(url.path());
 }
 
 TPrinterLink::TPrinterLink(TBluetoothManager& bluetooth, const QString& networkPrinters,

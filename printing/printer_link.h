@@ -18,6 +18,11 @@ struct TNetworkPrinter {
 };
 
 QList<TNetworkPrinter> ParseNetworkPrinters(const QString& setting);
+// The setting for a list of printers; throws for a name that would split it (";" or "|")
+// and for an address CreateNetworkSocket would refuse, naming the printer.
+QString NetworkPrintersSetting(const QList<TNetworkPrinter>& printers);
+// Throws for an address that is neither tcp://host[:port] nor serial:///path.
+void CheckNetworkPrinterAddress(const QString& uri);
 
 // One printer a printer index addresses: a paired Bluetooth device (Address its device
 // address) or a network printer (Address its uri).

@@ -7,6 +7,7 @@
 #include "platform/system_folders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <mutex>
 
 namespace {
@@ -52,6 +53,7 @@ TAppSettings::TAppSettings(std::shared_ptr<const TFolders> folders,
 
 void TAppSettings::Load() {
     FFilename = QDir(FFolders->DocumentsPath()).filePath(FileName);
+    FFirstStart = !QFileInfo::exists(FFilename);
     TIniFile ini;
     try {
         ini = TIniFile::ReadFile(FFilename);
@@ -81,6 +83,7 @@ void TAppSettings::Load() {
     FNetworkPrinters = ini.ReadString(Section, KeyNetworkPrinters, QString());
     FBarcodeService = ini.ReadString(Section, KeyBarcodeService, QString());
     FPrinterProfile = ini.ReadString(Section, KeyPrinterProfile, QString());
+    FPrinterProfileChosen = ini.Value(Section, KeyPrinterProfile).has_value();
     FWebSearchHost = ini.ReadString(Section, KeyWebSearchHost, DefaultWebSearchHost());
     FMapTilesNormal = ini.ReadString(Section, KeyMapTilesNormal, DefaultMapTilesNormal());
     FMapTilesSatellite = ini.ReadString(Section, KeyMapTilesSatellite, DefaultMapTilesSatellite());
@@ -116,7 +119,7 @@ void TAppSettings::Save() {
     ini.WriteString(Section, KeyBarcodeService, FBarcodeService);
     // Written once a profile was chosen, so a file of someone who never chose one keeps
     // its lines as they were.
-    if (!FPrinterProfile.isEmpty() || ini.Value(Section, KeyPrinterProfile))
+    if (FPrinterProfileChosen || !FPrinterProfile.isEmpty() || ini.Value(Section, KeyPrinterProfile))
         ini.WriteString(Section, KeyPrinterProfile, FPrinterProfile);
     // Addresses are written once changed (or already in the file), so that a file that
     // never named them follows the program's defaults.
@@ -131,6 +134,10 @@ void TAppSettings::Save() {
     writeAddress(KeyMapTilesHybrid, FMapTilesHybrid, DefaultMapTilesHybrid());
     writeAddress(KeyMapTilesTerrain, FMapTilesTerrain, DefaultMapTilesTerrain());
     ini.WriteFile(FFilename);
+}
+
+bool TAppSettings::AsksForPrinterProfile() const {
+    return FFirstStart && !FPrinterProfileChosen && FPrinterProfile.isEmpty();
 }
 
 QString TAppSettings::DefaultWebSearchHost() {

@@ -91,6 +91,14 @@ public:
     // streams. The printing layer reads it (TPrinterProfile::Parse).
     const QString& PrinterProfile() const { return FPrinterProfile; }
     void SetPrinterProfile(const QString& value) { FPrinterProfile = value; }
+    // A first start (no settings file when loaded) and no profile chosen since: the
+    // settings dialog asks for one, so that a new user's labels come out the printer's
+    // size. A file that names no profile keeps the designed streams.
+    bool AsksForPrinterProfile() const;
+    // Read from the file or answered in the dialog: the profile is then written even when
+    // it is the designed streams' empty one.
+    bool PrinterProfileChosen() const { return FPrinterProfileChosen; }
+    void SetPrinterProfileChosen(bool value) { FPrinterProfileChosen = value; }
     // Scheme, host and optional port of the web search engine the picture searches ask.
     const QString& WebSearchHost() const { return FWebSearchHost; }
     void SetWebSearchHost(const QString& value) { FWebSearchHost = value; }
@@ -136,6 +144,8 @@ private:
     QString FNetworkPrinters;
     QString FBarcodeService;
     QString FPrinterProfile;
+    bool FPrinterProfileChosen = false;
+    bool FFirstStart = false;
     QString FWebSearchHost = DefaultWebSearchHost();
     QString FMapTilesNormal = DefaultMapTilesNormal();
     QString FMapTilesSatellite = DefaultMapTilesSatellite();

@@ -5,6 +5,7 @@
 #include "base/exception.h"
 #include "dialogs/as_dialog.h"
 #include "dialogs/controls/as_switch.h"
+#include "printing/printer_link.h"
 #include "printing/printer_profile.h"
 #include "printing/printer_stream.h"
 
@@ -32,6 +33,15 @@ const QString MultiplierName = QStringLiteral("Print Multiplier (print width in 
 bool PrintsAtAll(qint32 multiplier) {
     return multiplier >= MinPrintWidthDots && multiplier <= MaxPrintWidthDots;
 }
+
+const QString HintName = QStringLiteral("Getting started");
+const QString ProfileName = QStringLiteral("Printer profile");
+const QString CustomProfileName =
+    QStringLiteral("Custom profile (dots/mm,width mm,height mm,gap|mark|continuous)");
+const QString NetworkPrintersName =
+    QStringLiteral("Network printers (name|tcp://host:port, separated by ;)");
+const QString AddPrinterName = QStringLiteral("Add a network printer: name");
+const QString AddPrinterAddressName = QStringLiteral("Address (tcp://host:port)");
 
 const QString CustomCaption = QStringLiteral("Custom");
 const QString CustomPrefix = QStringLiteral("custom:");
@@ -81,6 +91,8 @@ struct TDialogValues {
     qint32 PrintMultiplier;
     bool PrintMultiplierAuto;
     QString PrinterProfile;
+    bool PrinterProfileChosen;
+    QString NetworkPrinters;
     QString WebSearchHost;
     QString MapTilesNormal;
 
@@ -98,6 +110,8 @@ struct TDialogValues {
                 s.PrintMultiplier(),
                 s.PrintMultiplierAuto(),
                 s.PrinterProfile(),
+                s.PrinterProfileChosen(),
+                s.NetworkPrinters(),
                 s.WebSearchHost(),
                 s.MapTilesNormal()};
     }
@@ -116,6 +130,8 @@ struct TDialogValues {
         s.SetPrintMultiplier(PrintMultiplier);
         s.SetPrintMultiplierAuto(PrintMultiplierAuto);
         s.SetPrinterProfile(PrinterProfile);
+        s.SetPrinterProfileChosen(PrinterProfileChosen);
+        s.SetNetworkPrinters(NetworkPrinters);
         s.SetWebSearchHost(WebSearchHost);
         s.SetMapTilesNormal(MapTilesNormal);
     }
@@ -126,7 +142,31 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
     // Freed by the dialog when it closes.
     auto* params = new TAsInputParams;
     params->AutoDispose = true;
-    params->Add(QStringLiteral("URL"), TAsInputParamType::ipText, FURL);
+    const bool asksForProfile = AsksForPrinterProfile();
+    params->Add(HintName, TAsInputParamType::ipLabel,
+                asksForProfile ? QStringLiteral("To start, enter the back-office address and "
+                                                "choose your printer's labels; the rest can "
+                                                "stay as it is.")
+                               : QStringLiteral("Only the back-office address is needed; the "
+                                                "rest can stay as it is."));
+    TAsInputParam& url = params->Add(QStringLiteral("URL"), TAsInputParamType::ipText, FURL);
+    url.IsFocused = true;
+    // On a first start the profile opens unchosen and Save waits for a choice ("Designed"
+    // is one), so that a new user's labels fit the printer.
+    TAsInputParam& profile =
+        params->Add(ProfileName, TAsInputParamType::ipComboBox,
+                    asksForProfile ? QString() : ProfileCaption(FPrinterProfile));
+    profile.Items = ProfileCaptions();
+    profile.Validate = asksForProfile;
+    params->Add(CustomProfileName, TAsInputParamType::ipText,
+                FPrinterProfile.trimmed().startsWith(CustomPrefix)
+                    ? FPrinterProfile.trimmed().mid(CustomPrefix.size())
+                    : QStringLiteral("8,50,25,gap,2"));
+    params->Add(NetworkPrintersName, TAsInputParamType::ipText, FNetworkPrinters);
+    TAsInputParam& addPrinter =
+        params->Add(AddPrinterName, TAsInputParamType::ipDoubleText, QString());
+    addPrinter.Name2 = AddPrinterAddressName;
+    addPrinter.Value2 = QString();
     params->Add(QStringLiteral("Print double label"), TAsInputParamType::ipCheckBox,
                 FPrintDoubleLabel);
     params->Add(QStringLiteral("Auto print after item found"), TAsInputParamType::ipCheckBox,
@@ -176,19 +216,10 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
                 FStoredProcedureParamName);
     params->Add(QStringLiteral("Search Item Display Field (field1,field2)"),
                 TAsInputParamType::ipText, FSearchItemDisplayField);
-    TAsInputParam& profile =
-        params->Add(QStringLiteral("Printer profile"), TAsInputParamType::ipComboBox,
-                    ProfileCaption(FPrinterProfile));
-    profile.Items = ProfileCaptions();
-    params->Add(QStringLiteral("Custom profile (dots/mm,width mm,height mm,gap|mark|continuous)"),
-                TAsInputParamType::ipText,
-                FPrinterProfile.trimmed().startsWith(CustomPrefix)
-                    ? FPrinterProfile.trimmed().mid(CustomPrefix.size())
-                    : QStringLiteral("8,50,25,gap,2"));
     params->Add(QStringLiteral("Web search host"), TAsInputParamType::ipText, FWebSearchHost);
     params->Add(QStringLiteral("Map tiles"), TAsInputParamType::ipText, FMapTilesNormal);
 
-    auto accepted = [this, params, OnAccept = std::move(OnAccept)](bool ok) {
+    auto accepted = [this, params, asksForProfile, OnAccept = std::move(OnAccept)](bool ok) {
         if (!ok)
             return;
         const TDialogValues before = TDialogValues::Of(*this);
@@ -210,15 +241,26 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
         if (const QVariant multiplier = Value(p, MultiplierName); !multiplier.isNull())
             FPrintMultiplier = qRound(multiplier.toDouble());
         FPrintMultiplierAuto = Value(p, QStringLiteral("Print Multiplier Auto")).toBool();
-        FPrinterProfile =
-            ProfileSetting(Value(p, QStringLiteral("Printer profile")).toString(),
-                           Value(p, QStringLiteral("Custom profile (dots/mm,width mm,height mm,"
-                                                   "gap|mark|continuous)"))
-                               .toString());
+        FPrinterProfile = ProfileSetting(Value(p, ProfileName).toString(),
+                                         Value(p, CustomProfileName).toString());
+        FPrinterProfileChosen = before.PrinterProfileChosen || asksForProfile;
         FWebSearchHost = Value(p, QStringLiteral("Web search host")).toString().trimmed();
         FMapTilesNormal = Value(p, QStringLiteral("Map tiles")).toString().trimmed();
         try {
             TPrinterProfile::Parse(FPrinterProfile); // a custom text that is wrong is not kept
+            // The list as edited, and the printer added below it; an address printing
+            // could not reach is refused here rather than at the first label.
+            QList<TNetworkPrinter> printers =
+                ParseNetworkPrinters(Value(p, NetworkPrintersName).toString());
+            if (const TAsInputParam* added = p.ItemByName(AddPrinterName);
+                added && !added->Value2.toString().trimmed().isEmpty())
+                printers.append({added->Value.toString().trimmed(),
+                                 added->Value2.toString().trimmed()});
+            else if (added && !added->Value.toString().trimmed().isEmpty())
+                throw TException(QStringLiteral("The printer \"%1\" needs an address "
+                                                "(tcp://host:port or serial:///dev/ttyUSB0)")
+                                     .arg(added->Value.toString().trimmed()));
+            FNetworkPrinters = NetworkPrintersSetting(printers);
             Save();
         } catch (const TException& error) {
             // The dialog drops what its callback raises: say it here, or the user

@@ -557,9 +557,13 @@ void TestMainForm::settingsRetheme() {
     QTRY_COMPARE(FForm->size(), QSize(500, 420));
     auto* bar = Control<TAsRectangle>(QStringLiteral("rectTitleBar"));
     QCOMPARE(bar->FillColor(), QRgb(0xFF4682B4));
-    // The colour the dialog keeps when saved.
+    auto* printers = Control<QComboBox>(QStringLiteral("cmbPrinter"));
+    QCOMPARE(printers->count(), 0);
+    // The colour and the printer the dialog keeps when saved.
     AppSettings().SetThemeColor(0xFF8E24AA);
     AppSettings().SetFontSize(14);
+    AppSettings().SetNetworkPrinters(QStringLiteral("Shelf|tcp://127.0.0.1:9100"));
+    AppSettings().SetPrinterProfileChosen(true); // not a first start: Save asks for nothing
     Click(Control(QStringLiteral("imgMenu")));
     QTRY_VERIFY(Control(QStringLiteral("rectDrawer"))->isVisible());
     Click(Control(QStringLiteral("btnSettings")));
@@ -571,9 +575,12 @@ void TestMainForm::settingsRetheme() {
     QCOMPARE(bar->FillColor(), titleBar);
     QCOMPARE(FForm->windowState(), Qt::WindowStates(Qt::WindowNoState));
     QCOMPARE(FForm->size(), QSize(500, 420));
+    // A printer added in the settings is offered at once.
+    QCOMPARE(printers->count(), save ? 1 : 0);
     if (save) {
         QCOMPARE(TAsDialog::Color, QRgb(0xFF8E24AA));
         QCOMPARE(ThemeParam().FontSize, 14);
+        QCOMPARE(printers->itemText(0), QStringLiteral("Shelf"));
     }
 }
 

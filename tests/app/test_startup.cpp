@@ -15,6 +15,7 @@
 #include "settings/theme.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -260,16 +261,28 @@ void TestStartup::AcceptedFirstRunSettingsRethemeTheLoginOnly() {
     const QPalette mainPalette = main->palette();
     const QString mainStyle = main->styleSheet();
 
-    // The font size box of the settings dialog.
+    // The font size box of the settings dialog, and the printer profile a first start
+    // asks for.
     TInternalAsDialogForm* dialog = DialogOverMainWindow();
     QLineEdit* fontSize = nullptr;
+    QComboBox* profile = nullptr;
     for (QWidget* control : dialog->sbInputControls->widget()->findChildren<QWidget*>(
-             QString(), Qt::FindDirectChildrenOnly))
-        if (control->objectName().startsWith(QLatin1String("ctl")) &&
-            control->property("tag").toInt() == 8)
+             QString(), Qt::FindDirectChildrenOnly)) {
+        if (!control->objectName().startsWith(QLatin1String("ctl")))
+            continue;
+        const int tag = control->property("tag").toInt();
+        if (tag == 13)
             fontSize = qobject_cast<QLineEdit*>(control) ? qobject_cast<QLineEdit*>(control)
                                                          : control->findChild<QLineEdit*>();
+        if (tag == 2)
+            profile = qobject_cast<QComboBox*>(control) ? qobject_cast<QComboBox*>(control)
+                                                        : control->findChild<QComboBox*>();
+    }
     QVERIFY(fontSize);
+    QVERIFY(profile);
+    QCOMPARE(profile->currentIndex(), -1);
+    profile->setCurrentIndex(profile->findText(QStringLiteral("50 x 25 mm label, 203 dpi")));
+    QVERIFY(profile->currentIndex() > 0);
     fontSize->setText(QStringLiteral("17"));
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton, {}, QPoint(5, dialog->btnOK->height() / 2));
 

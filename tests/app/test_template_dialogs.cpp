@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void editTemplate_data();
     void editTemplate();
     void editKeepsTheOtherLinesOfAField();
+    void fontSizeOutsideItsRange_data();
+    void fontSizeOutsideItsRange();
 
 private:
     void Show(const std::vector<QVariantList>& templates);
@@ -221,9 +224,10 @@ void TestTemplateDialogs::newTemplateLines_data() {
     QTest::newRow("one line per field")
         << QStringList{"Field=Price", "FontSize=24", "Field=No", "Barcode=Code128", "Field=Price"}
         << QStringList{"Price,60,CENTER,NORMAL,NONE", "No,24,CENTER,NORMAL,Code128"} << QString();
-    QTest::newRow("not a font size")
-        << QStringList{"Field=Price", "FontSize=abc"} << QStringList{"Price,60,CENTER,NORMAL,NONE"}
-        << "abc is not a valid font size";
+    // Past the range the line keeps its size; OK refuses the box (fontSizeOutsideItsRange).
+    QTest::newRow("a size past the range")
+        << QStringList{"Field=Price", "FontSize=500"} << QStringList{"Price,60,CENTER,NORMAL,NONE"}
+        << QString();
     QTest::newRow("no field chosen")
         << QStringList{"FontSize=24", "TextAlign=RIGHT", "Barcode=QRCode"} << QStringList()
         << QString();
@@ -435,6 +439,50 @@ void TestTemplateDialogs::editKeepsTheOtherLinesOfAField() {
     QTRY_VERIFY(!Host(TAsDialogType::dtInputQuery));
     QTRY_COMPARE(StoredRows(FStorePath).at(0).at(4).toString(),
                  edited.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void TestTemplateDialogs::fontSizeOutsideItsRange_data() {
+    QTest::addColumn<bool>("newTemplate");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("new template, 500") << true << "500";
+    QTest::newRow("new template, emptied") << true << "";
+    QTest::newRow("edit, 500") << false << "500";
+    QTest::newRow("edit, 5") << false << "5";
+}
+
+// A font size outside 6-100 glows on OK, the line under it says what is allowed, and
+// nothing is stored; the box takes digits only.
+void TestTemplateDialogs::fontSizeOutsideItsRange() {
+    QFETCH(bool, newTemplate);
+    QFETCH(QString, typed);
+    Show({Template(5, QStringLiteral("Shelf"), 200, 300, QStringLiteral("No,30,CENTER,NORMAL,NONE"))});
+    const QList<QVariantList> before = StoredRows(FStorePath);
+    TInternalAsDialogForm* host = newTemplate ? OpenNewTemplate() : OpenEdit(0);
+    QVERIFY(host);
+    const QStringList& params = newTemplate ? kNewParams : kEditParams;
+    const int index = int(params.indexOf(QStringLiteral("FontSize")));
+    if (newTemplate) {
+        host->findChild<QPlainTextEdit*>(QStringLiteral("memText0"))
+            ->setPlainText(QStringLiteral("Shelf 2"));
+        Apply(host, params, QStringLiteral("Field=Price"));
+    } else {
+        Apply(host, params, QStringLiteral("Template Fields, FontSize, Align, Style, IsBarcode=0"));
+    }
+    auto* box = Input<QLineEdit>(host, index);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, QStringLiteral("ab") + typed);
+    QCOMPARE(box->text(), typed);
+    Click(host->btnOK);
+    QVERIFY(host->isVisible());
+    auto* note = host->findChild<QLabel*>(QStringLiteral("lblRefusal%1").arg(index));
+    QVERIFY(note);
+    QTRY_VERIFY(note->isVisible());
+    QCOMPARE(note->text(), typed.isEmpty() ? QStringLiteral("A value is required")
+                                           : QStringLiteral("Allowed: 6-100"));
+    QVERIFY(box->graphicsEffect() && box->graphicsEffect()->isEnabled());
+    QCOMPARE(StoredRows(FStorePath), before);
 }
 
 QTEST_MAIN(TestTemplateDialogs)

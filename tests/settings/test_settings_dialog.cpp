@@ -40,6 +40,10 @@ private Q_SLOTS:
     void WebAddressesSaved();
     void PrinterProfileChosen_data();
     void PrinterProfileChosen();
+    void FirstStartAsksForTheProfile_data();
+    void FirstStartAsksForTheProfile();
+    void NetworkPrinterAdded_data();
+    void NetworkPrinterAdded();
 
 private:
     std::unique_ptr<TAppSettings> NewSettings() const {
@@ -52,6 +56,8 @@ private:
     void Open(TAppSettings& settings);
     // The main control of the parameter at `index` (the controls carry it as "tag").
     template <typename T> T* ControlAt(int index) const;
+    void Save() const;
+    QByteArray IniText() const;
     void Click(QWidget* widget) const {
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, widget->height() / 2));
     }
@@ -63,7 +69,12 @@ private:
 
 namespace {
 enum TParam {
+    pHint,
     pURL,
+    pPrinterProfile,
+    pCustomProfile,
+    pNetworkPrinters,
+    pAddPrinter,
     pPrintDoubleLabel,
     pAutoprint,
     pCommandType,
@@ -75,8 +86,6 @@ enum TParam {
     pProcedure,
     pParamName,
     pDisplayField,
-    pPrinterProfile,
-    pCustomProfile,
     pWebSearchHost,
     pMapTiles,
 };
@@ -118,6 +127,16 @@ void TestSettingsDialog::Open(TAppSettings& settings) {
              QStringLiteral("Settings"));
     QCOMPARE(host->btnOK->Text(), QStringLiteral("Save"));
     QCOMPARE(host->btnCancel->Text(), QStringLiteral("Cancel"));
+}
+
+void TestSettingsDialog::Save() const {
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    QTest::mouseClick(host->btnOK, Qt::LeftButton, {}, host->btnOK->rect().center());
+}
+
+QByteArray TestSettingsDialog::IniText() const {
+    QFile file(IniPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 template <typename T> T* TestSettingsDialog::ControlAt(int index) const {
@@ -367,6 +386,7 @@ void TestSettingsDialog::FailedSaveIsNotAccepted() {
     fontSize->setFocus();
     fontSize->selectAll();
     QTest::keyClicks(fontSize, QStringLiteral("20"));
+    ControlAt<QComboBox>(pPrinterProfile)->setCurrentIndex(0);
     QPointer<TInternalAsDialogForm> form = FWindow->findChild<TInternalAsDialogForm*>();
     QTest::mouseClick(form->btnOK, Qt::LeftButton, {}, form->btnOK->rect().center());
     QTRY_VERIFY(!form->isVisible());
@@ -492,6 +512,136 @@ void TestSettingsDialog::PrinterProfileChosen() {
     loaded->Load();
     QCOMPARE(loaded->PrinterProfile(), stored);
     QCOMPARE(FAcceptCalls, stored == QLatin1String("receipt-58") ? 0 : 1);
+}
+
+void TestSettingsDialog::FirstStartAsksForTheProfile_data() {
+    QTest::addColumn<bool>("firstStart");
+    QTest::addColumn<QString>("caption"); // chosen before Save; empty: none
+    QTest::addColumn<QByteArray>("stored"); // the profile line Save writes; empty: none
+    QTest::newRow("first start, nothing chosen") << true << QString() << QByteArray();
+    QTest::newRow("first start, a label chosen")
+        << true << "50 x 25 mm label, 300 dpi" << QByteArray("Printer profile=label-50x25-300\n");
+    // The answer is kept even when it is the designed streams, so it is not asked again.
+    QTest::newRow("first start, designed chosen")
+        << true << "Designed" << QByteArray("Printer profile=\n");
+    QTest::newRow("a file without a profile keeps the designed streams")
+        << false << QString() << QByteArray();
+}
+
+// A new user is led to the two things that matter: the focus is in the address box, a
+// line above it says what is needed, and on a first start Save waits for the printer's
+// labels to be chosen. A file that never named a profile is not asked about.
+void TestSettingsDialog::FirstStartAsksForTheProfile() {
+    QFETCH(bool, firstStart);
+    QFETCH(QString, caption);
+    QFETCH(QByteArray, stored);
+    if (!firstStart)
+        WriteIni("[Config]\nURL=backoffice:8080\n");
+    auto settings = NewSettings();
+    settings->Load();
+    QCOMPARE(settings->AsksForPrinterProfile(), firstStart);
+    Open(*settings);
+    auto* url = ControlAt<QPlainTextEdit>(pURL);
+    QTRY_COMPARE(QApplication::focusWidget(), url);
+    auto* hint = ControlAt<QLabel>(pHint);
+    QVERIFY(hint);
+    QVERIFY2(hint->text().contains(QLatin1String("back-office address")), qPrintable(hint->text()));
+    QCOMPARE(hint->text().contains(QLatin1String("printer's labels")), firstStart);
+    auto* profile = ControlAt<QComboBox>(pPrinterProfile);
+    QCOMPARE(profile->currentIndex(), firstStart ? -1 : 0);
+    if (firstStart)
+        QTest::keyClicks(url, QStringLiteral("labels.example"));
+    if (!caption.isEmpty())
+        profile->setCurrentIndex(profile->findText(caption));
+    Save();
+    auto* host = FWindow->findChild<TInternalAsDialogForm*>();
+    if (firstStart && caption.isEmpty()) {
+        QVERIFY(host->isVisible());
+        QCOMPARE(FAcceptCalls, 0);
+        QVERIFY(profile->graphicsEffect() && profile->graphicsEffect()->isEnabled());
+        QVERIFY(!QFile::exists(IniPath()));
+        return;
+    }
+    QCOMPARE(FAcceptCalls, 1);
+    const QByteArray text = IniText();
+    if (stored.isEmpty())
+        QVERIFY2(!text.contains("Printer profile"), text.constData());
+    else
+        QVERIFY2(text.contains(stored), text.constData());
+    QVERIFY(!settings->AsksForPrinterProfile());
+}
+
+void TestSettingsDialog::NetworkPrinterAdded_data() {
+    QTest::addColumn<QString>("list");    // typed over the list box
+    QTest::addColumn<QString>("name");    // typed into the new printer's boxes
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("stored"); // null: refused, nothing saved
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the first one") << "" << "Shelf" << "tcp://10.0.0.5:9100"
+                                   << "Shelf|tcp://10.0.0.5:9100" << "";
+    QTest::newRow("beside one there")
+        << "Desk|tcp://desk:9100" << "Shelf" << " tcp://10.0.0.5 "
+        << "Desk|tcp://desk:9100; Shelf|tcp://10.0.0.5" << "";
+    QTest::newRow("the list edited") << "Desk|tcp://desk:9100" << "" << ""
+                                               << "Desk|tcp://desk:9100" << "";
+    QTest::newRow("an address without a scheme")
+        << "" << "Shelf" << "10.0.0.5:9100" << QString()
+        << "Unknown printer address '10.0.0.5:9100'";
+    QTest::newRow("a name without an address")
+        << "" << "Shelf" << "" << QString() << "The printer \"Shelf\" needs an address";
+    QTest::newRow("a wrong address in the list")
+        << "Desk|desk:9100" << "" << "" << QString() << "(printer \"Desk\")";
+    QTest::newRow("a name that would split the list")
+        << "" << "A;B" << "tcp://10.0.0.5" << QString() << "cannot hold ';' or '|'";
+}
+
+// A network printer is added with its name and address, or edited in the list; an
+// address printing could not use is refused under "Settings" and nothing is saved.
+void TestSettingsDialog::NetworkPrinterAdded() {
+    QFETCH(QString, list);
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    const QByteArray before =
+        "[Config]\nURL=backoffice:8080\nNetwork printers=Old|tcp://old:9100\n";
+    WriteIni(before);
+    auto settings = NewSettings();
+    settings->Load();
+    Open(*settings);
+    auto* listBox = ControlAt<QPlainTextEdit>(pNetworkPrinters);
+    QCOMPARE(listBox->toPlainText(), QStringLiteral("Old|tcp://old:9100"));
+    listBox->setFocus();
+    listBox->selectAll();
+    QTest::keyClick(listBox, Qt::Key_Backspace);
+    QTest::keyClicks(listBox, list);
+    const QList<QLineEdit*> boxes =
+        ControlAt<QWidget>(pAddPrinter)->findChildren<QLineEdit*>();
+    QCOMPARE(boxes.size(), 2);
+    QTest::keyClicks(boxes.at(0), name);
+    QTest::keyClicks(boxes.at(1), address);
+    QPointer<TInternalAsDialogForm> form = FWindow->findChild<TInternalAsDialogForm*>();
+    Save();
+    if (!stored.isNull()) {
+        QCOMPARE(FAcceptCalls, 1);
+        QCOMPARE(settings->NetworkPrinters(), stored);
+        auto loaded = NewSettings();
+        loaded->Load();
+        QCOMPARE(loaded->NetworkPrinters(), stored);
+        return;
+    }
+    TInternalAsDialogForm* report = nullptr;
+    QTRY_VERIFY((report = [&]() -> TInternalAsDialogForm* {
+        for (auto* host : FWindow->findChildren<TInternalAsDialogForm*>())
+            if (host != form && host->isVisible())
+                return host;
+        return nullptr;
+    }()));
+    const QString shown = report->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
+    QVERIFY2(shown.contains(message), qPrintable(shown));
+    QCOMPARE(FAcceptCalls, 0);
+    QCOMPARE(settings->NetworkPrinters(), QStringLiteral("Old|tcp://old:9100"));
+    QCOMPARE(IniText(), before);
 }
 
 QTEST_MAIN(TestSettingsDialog)
