@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -35,7 +36,8 @@ constexpr int kInitialFontSize = 60;
 // What a field line's font size may be; a box outside it is refused with this range.
 constexpr int kMinFontSize = 6;
 constexpr int kMaxFontSize = 100;
-constexpr int kEditListHeight = 90;
+// The edit dialog's list shows every line of a template up to this many, then scrolls.
+constexpr int kEditListRows = 5;
 // What a line holds after the part its control wrote.
 const QString kDefaultAlign = QStringLiteral("CENTER");
 const QString kDefaultStyle = QStringLiteral("NORMAL");
@@ -356,7 +358,7 @@ void TMainForm::EditTemplateDialog() {
     TAsInputParam& barcode = AddCombo(*params, kBarcodeParam, BarcodeWords(), NoBarcode());
     TAsInputParam& fields = params->Add(kFieldsParam, ipListView);
     fields.Items = lines;
-    fields.Height = kEditListHeight;
+    fields.Height = InputListHeight(std::clamp(int(lines.size()), 1, kEditListRows));
     TAsInputParam& height = params->Add(QStringLiteral("Height"), ipInteger,
                                         table.FieldByName(QStringLiteral("Height")).AsFloat());
     TAsInputParam& width = params->Add(QStringLiteral("Width"), ipInteger,

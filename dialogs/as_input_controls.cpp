@@ -149,9 +149,20 @@ void SetInitialText(QPlainTextEdit* box, const QVariant& value, bool selectAll) 
     if (value.isNull())
         return;
     box->setPlainText(FieldValue::ToText(value));
-    box->moveCursor(QTextCursor::End);
-    if (selectAll)
-        box->selectAll();
+    if (box->blockCount() == 1) {
+        box->moveCursor(QTextCursor::End);
+        if (selectAll)
+            box->selectAll();
+        return;
+    }
+    // Several lines open at the first: a caret at the end would show the last line, often
+    // the empty one after a closing line break, and the box would look empty.
+    QTextCursor caret(box->document());
+    if (selectAll) {
+        caret.movePosition(QTextCursor::End);
+        caret.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+    }
+    box->setTextCursor(caret);
 }
 
 namespace {
@@ -212,7 +223,7 @@ void FillListRows(QListWidget* list, const TAsInputParam& param) {
     auto addRow = [list](const QString& text, const QVariant& key) {
         auto* row = new QListWidgetItem(text, list);
         row->setData(kInputKeyRole, key);
-        row->setSizeHint(QSize(0, 48));
+        row->setSizeHint(QSize(0, kInputListRowHeight));
     };
     if (ForEachSourceEntry(param, addRow))
         return;

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 using enum TAsInputParamType;
@@ -38,6 +39,7 @@ namespace {
 constexpr QRgb kDefaultLabelColor = kBlack;
 constexpr int kEditHeight = 36;
 constexpr int kTextFrameHeight = 35;
+constexpr int kTextFrameMaxLines = 5;
 // A compound input's panel, and a picture's tool bar.
 constexpr int kPanelHeight = 50;
 constexpr int kToolBarHeight = 50;
@@ -184,7 +186,10 @@ QWidget* CreateText(const TAsInputBuild& build, TAsInputParam& param, int index,
     SetInputFont(memo, build.Font, build.TextColor);
     layout->addWidget(memo);
     SetInitialText(memo, param.Value, param.AutoSelectText);
-    frame->resize(build.Width, kTextFrameHeight);
+    // A value of several lines shows them, up to a few, then scrolls.
+    const int lines = std::min(memo->blockCount(), kTextFrameMaxLines);
+    frame->resize(build.Width,
+                  kTextFrameHeight + (lines - 1) * memo->fontMetrics().lineSpacing());
     return frame;
 }
 

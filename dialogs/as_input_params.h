@@ -73,6 +73,12 @@ public:
 // The range of a number input that no caller has narrowed.
 constexpr qint32 kInputNoMinimum = -999999999;
 constexpr qint32 kInputNoMaximum = 999999999;
+// A list input's rows are this tall (a finger's height).
+constexpr int kInputListRowHeight = 48;
+// The Height a list input needs to show `rows` rows without scrolling.
+constexpr int InputListHeight(int rows) {
+    return rows * kInputListRowHeight + 2 * 2; // the frame above and below
+}
 // What Tag switches on, by kind. On (1): a combo box's or list's entries are "key|text"
 // and its value is the key; a search box has a barcode button; a picture has no Load
 // button. Off (-1): a picture has no tools. Any other tag: none of these.

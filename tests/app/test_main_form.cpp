@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSqlDatabase>
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void deletingTheSecondOfThreeRenumbersTheRest();
     void recordEditor_data();
     void recordEditor();
+    void recordEditorShowsTheDataLines();
     void recordEditorRefusalIsReported_data();
     void recordEditorRefusalIsReported();
     void printers_data();
@@ -373,6 +375,30 @@ void TestMainForm::recordEditor() {
     // The list is not reloaded.
     QCOMPARE(List()->item(1)->text(), QStringLiteral("Large"));
     QCOMPARE(FForm->Store().TemplatesTable().State(), TDataSetState::dsBrowse);
+}
+
+// The field lines open at the first line, each of them in sight, not scrolled to the empty
+// line after the closing line break.
+void TestMainForm::recordEditorShowsTheDataLines() {
+    const QString lines = QStringLiteral("No,30,CENTER,NORMAL,Code128\nDescription,20\nPrice,24\n");
+    Show({Template(1, QStringLiteral("Shelf"), 10, 10, lines)});
+    ClickEntryButton(0);
+    QTRY_VERIFY(Host(TAsDialogType::dtInputQuery));
+    TInternalAsDialogForm* editor = Host(TAsDialogType::dtInputQuery);
+    QPlainTextEdit* fields = nullptr;
+    for (QPlainTextEdit* memo : editor->findChildren<QPlainTextEdit*>())
+        if (memo->toPlainText() == lines)
+            fields = memo;
+    QVERIFY(fields);
+    QTRY_VERIFY(fields->isVisible());
+    QCOMPARE(fields->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+    for (int block = 0; block < 3; ++block) {
+        QTextCursor at(fields->document()->findBlockByNumber(block));
+        QVERIFY2(fields->viewport()->rect().contains(fields->cursorRect(at)),
+                 qPrintable(QString::number(block)));
+    }
+    // Still all of it to be replaced by typing, as a one-line value is.
+    QCOMPARE(fields->textCursor().selectedText().size(), lines.size());
 }
 
 void TestMainForm::recordEditorRefusalIsReported_data() {

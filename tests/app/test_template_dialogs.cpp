@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void editTemplate_data();
     void editTemplate();
     void editKeepsTheOtherLinesOfAField();
+    void editListShowsTheLines_data();
+    void editListShowsTheLines();
     void fontSizeOutsideItsRange_data();
     void fontSizeOutsideItsRange();
 
@@ -439,6 +442,37 @@ void TestTemplateDialogs::editKeepsTheOtherLinesOfAField() {
     QTRY_VERIFY(!Host(TAsDialogType::dtInputQuery));
     QTRY_COMPARE(StoredRows(FStorePath).at(0).at(4).toString(),
                  edited.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void TestTemplateDialogs::editListShowsTheLines_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("shown"); // rows seen whole without scrolling
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("a barcode and its number") << 2 << 2;
+    QTest::newRow("five") << 5 << 5;
+    QTest::newRow("eight scroll") << 8 << 5;
+}
+
+// The field list shows a template's lines whole (up to five, then it scrolls), so the
+// line to edit can be seen and chosen.
+void TestTemplateDialogs::editListShowsTheLines() {
+    QFETCH(int, lines);
+    QFETCH(int, shown);
+    QStringList stored;
+    for (int i = 0; i < lines; ++i)
+        stored << QStringLiteral("No,%1,CENTER,NORMAL,NONE").arg(10 + i);
+    Show({Template(5, QStringLiteral("Shelf"), 200, 300, stored.join(QLatin1Char('\n')))});
+    TInternalAsDialogForm* host = OpenEdit(0);
+    QVERIFY(host);
+    auto* list = Input<QListWidget>(host, 4);
+    QCOMPARE(list->count(), lines);
+    QTRY_VERIFY(list->isVisible());
+    int whole = 0;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->viewport()->rect().contains(list->visualItemRect(list->item(i))))
+            ++whole;
+    QCOMPARE(whole, shown);
+    QCOMPARE(list->verticalScrollBar()->maximum() > 0, lines > shown);
 }
 
 void TestTemplateDialogs::fontSizeOutsideItsRange_data() {
