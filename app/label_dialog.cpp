@@ -130,6 +130,7 @@ void TLabelDialog::Build(const QString& title) {
     count.Min = 1;
     TAsInputParam& preview = params->Add(kPreviewParam, ipPicture);
     preview.Tag = -1; // without its picture tool bar
+    preview.FillHeight = true; // as large as the window leaves room for
     // Print is refused until the chosen item's label is drawn: no other label may go out.
     preview.Validate = true;
 

@@ -124,7 +124,7 @@ void TInternalAsDialogForm::CenterBox() {
         int boxHeight = rectMessageBox->height();
         const bool capped = boxHeight > height();
         if (capped)
-            boxHeight = height() - 70;
+            boxHeight = height() - kCappedBoxMargin;
         // Centred with the height it ends up with, so a capped box keeps its title bar
         // inside the window.
         const int y = height() / 2 - boxHeight / 2 - 10;

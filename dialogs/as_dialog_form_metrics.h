@@ -9,6 +9,8 @@ constexpr int kTitleHeight = 36;
 constexpr int kFullScreenTitleHeight = 50;
 constexpr int kButtonBarHeight = 48;
 constexpr int kButtonHeight = 40;
+// A box taller than the window is cut to this much less than the window's height.
+constexpr int kCappedBoxMargin = 70;
 // The box's own colours; silver is also the text of the dark look.
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;

@@ -124,11 +124,18 @@ void TAsInputPage::Build() {
     FFocusWatcher = new TFocusWatcher(page, [this](QWidget* control) { FocusEntered(control); });
     FPageWidth = area->viewport()->width();
     int H = PlaceControls();
+    TAsRectangle* box = FHost.rectMessageBox;
+    const int bars = FHost.rectTitle->height() + FHost.rectButtons->height() + 10;
+    if (const int grow = GrowthOfLastPicture(bars + H); grow > 0) {
+        DeleteControls(page);
+        FFocusedParam = nullptr;
+        FParams->Items(FParams->Count() - 1).Height += grow;
+        H = PlaceControls();
+    }
     page->resize(FPageWidth, H);
     if (FParams)
         FParams->FShownOn = this;
-    TAsRectangle* box = FHost.rectMessageBox;
-    box->resize(box->width(), FHost.rectTitle->height() + FHost.rectButtons->height() + H + 10);
+    box->resize(box->width(), bars + H);
     FHost.CenterBox();
 
     // A box capped to the window shows a scroll bar, which narrows the page: the
@@ -173,7 +180,7 @@ void TAsInputPage::Build() {
 
 int TAsInputPage::PlaceControls() {
     QWidget* page = Content();
-    const int width = FPageWidth - 5;
+    const int width = ControlWidth();
     const int count = FParams ? FParams->Count() : 0;
     const TAsInputBuild build{.Page = *this,
                               .Parent = page,
@@ -355,6 +362,17 @@ void TAsInputPage::RecheckInput(int index) {
     if (!FParams || !line || line->isHidden())
         return;
     ShowRefusal(index, InputRefusal(FParams->Items(index), Control(index)));
+}
+
+int TAsInputPage::GrowthOfLastPicture(int boxHeight) const {
+    if (!FParams || FParams->Count() == 0 || FHost.FullScreen())
+        return 0;
+    const TAsInputParam& last = FParams->Items(FParams->Count() - 1);
+    if (last.ParamType != ipPicture || !last.FillHeight || !last.Visible)
+        return 0;
+    // What the window leaves above the height a box is capped to.
+    const int spare = FHost.height() - AsDialogMetrics::kCappedBoxMargin - boxHeight;
+    return std::max(0, std::min(spare, ControlWidth() - last.Height));
 }
 
 void TAsInputPage::FocusWhenShown(int showAfterMilliseconds) {

@@ -88,6 +88,11 @@ private:
     QWidget* Content() const;
     // Captions and controls at the page width FPageWidth; gives their height.
     int PlaceControls();
+    // How much taller the form's last picture gets when it fills the window's height
+    // (TAsInputParam::FillHeight), for a box of the given height; 0 for no growth.
+    int GrowthOfLastPicture(int boxHeight) const;
+    // The width of the controls: the page's, less a margin at the right.
+    int ControlWidth() const { return FPageWidth - 5; }
     QWidget* Control(int index) const;
     // The parameter whose control holds `widget`; -1 for none.
     int ParamIndexOf(const QWidget* widget) const;

@@ -112,6 +112,10 @@ public:
     qint32 Max = kInputNoMaximum;
     qint32 Min = kInputNoMinimum;
     qint32 Height = 180;
+    // A picture that is the form's last input and grows into the height the window
+    // leaves below the form, up to as tall as the page is wide (a label preview that
+    // follows the window). Height is then its least height.
+    bool FillHeight = false;
     TAsProc OnClick;
     TAsSenderProc OnClickWithSender;
     QRgb Color = 0xFF000000;

@@ -13,6 +13,7 @@
 #include "background/visual_progress_form.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
+#include "dialogs/as_rectangle.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_input_controls.h"
 #include "dialogs/controls/as_button.h"
@@ -180,6 +181,8 @@ private Q_SLOTS:
     void feedTypeOpensOnTheStoredOne();
     void feedTestPrintsTheSample();
     void printsWithTheChosenProfile();
+    void previewFollowsTheWindow_data();
+    void previewFollowsTheWindow();
 
 private:
     void StartPrinter();
@@ -878,6 +881,37 @@ void TestLabelDialog::printsWithTheChosenProfile() {
     QCOMPARE(jobs.at(0).value(QStringLiteral("size")).toObject(),
              QJsonObject({{"width", 58}, {"height", 40}, {"unit", "mm"}}));
     QVERIFY(jobs.at(0).value(QStringLiteral("problems")).toArray().isEmpty());
+}
+
+void TestLabelDialog::previewFollowsTheWindow_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("leastHeight"); // of the preview
+    QTest::newRow("wide window") << QSize(1280, 800) << 360;
+    QTest::newRow("phone upright") << QSize(480, 860) << 300;
+    QTest::newRow("no room to spare") << QSize(900, 420) << 180;
+}
+
+// The preview takes the room the window leaves, up to a square as wide as the page, and
+// the whole dialog stays inside the window without a scroll bar.
+void TestLabelDialog::previewFollowsTheWindow() {
+    QFETCH(QSize, window);
+    QFETCH(int, leastHeight);
+    Show();
+    FForm->setWindowState(Qt::WindowNoState);
+    FForm->resize(window);
+    QTRY_COMPARE(FForm->size(), window);
+    TInternalAsDialogForm* host = OpenDialog(0);
+    QVERIFY(host);
+    TAsPictureView* preview = Preview(host);
+    QVERIFY(preview);
+    QVERIFY2(preview->height() >= leastHeight, qPrintable(QString::number(preview->height())));
+    QVERIFY(preview->height() <= qMax(180, preview->width()));
+    if (leastHeight > 180) {
+        QCOMPARE(host->sbInputControls->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(host->rectMessageBox->geometry().bottom() < host->height());
+        QVERIFY(host->rectMessageBox->y() >= 0);
+    }
+    SaveShot(host, QStringLiteral("label-dialog-%1x%2.png").arg(window.width()).arg(window.height()));
 }
 
 QTEST_MAIN(TestLabelDialog)
