@@ -96,6 +96,15 @@ void TAsButton::SetTextColor(QRgb value) {
     // The caption paints with the text role of whatever it sits in (Text inside a line
     // edit, ButtonText on a button).
     SetTextColorInEveryRole(FText, value);
+    // Under a window's style sheet (the dark look) Qt gives a widget back the palette it
+    // was first polished with, which may predate the button's face colour: the caption's
+    // own sheet names its colour, and outlasts that.
+    const QColor color = QColor::fromRgba(value);
+    FText->setStyleSheet(QStringLiteral("QLabel { color: rgba(%1, %2, %3, %4); }")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue())
+                             .arg(color.alpha()));
 }
 
 bool TAsButton::LineVisible() const {

@@ -95,6 +95,7 @@ void TestDialogHost::init() {
     TAsDialog::Color = 0xFF4682B4;
     TAsDialog::DarkTheme = false;
     TAsDialog::DarkThemeColor = 0x00000000;
+    TAsDialog::StyleBook.clear();
     TAsDialog::DialogStyle = TAsDialogStyle::dsStroke;
     TAsDialog::FullScreen = false;
     TAsDialog::FontSize = 11;
@@ -330,12 +331,22 @@ void TestDialogHost::DialogStyleGivesButtonStyles() {
 void TestDialogHost::DarkThemeColoursTheBox() {
     TAsDialog::DarkTheme = true;
     TAsDialog::DarkThemeColor = 0xFF202020;
+    // The dark look comes with a style book; a style sheet puts a widget's colours back
+    // to those it was first polished with.
+    TAsDialog::StyleBook = QStringLiteral("QLineEdit { color: #E0E0E0; }");
+    FWindow->setStyleSheet(TAsDialog::StyleBook);
     TAsDialog::ShowMessage(QStringLiteral("Dark"), QStringLiteral("OK"), 0);
+    QTRY_VERIFY(Host() && Host()->isVisible());
     QCOMPARE(Part<TAsRectangle>("rectMessageBox")->FillColor(), QRgb(0xFF202020));
     QCOMPARE(Part<TAsRectangle>("rectButtons")->FillColor(), QRgb(0xFF202020));
     QCOMPARE(TextColorOf(Part<QLabel>("lblMessage")), QRgb(0xFFC0C0C0));
-    // The outlined OK button shows the dark face once its style is applied.
+    // The outlined OK button shows the dark face once its style is applied, and its
+    // caption in white on it.
     QCOMPARE(Part<TAsButton>("btnOK")->FillColor(), QRgb(0xFF202020));
+    QCOMPARE(Part<TAsButton>("btnOK")->TextColor(), QRgb(0xFFFFFFFF));
+    const auto* caption = Part<TAsButton>("btnOK")->findChild<QLabel*>(QStringLiteral("FText"));
+    QVERIFY(caption);
+    QCOMPARE(caption->palette().color(caption->foregroundRole()).rgba(), QRgb(0xFFFFFFFF));
 }
 
 // Silver text on the platform's white entry face would be near invisible.
