@@ -57,6 +57,8 @@ private:
     // The main control of the parameter at `index` (the controls carry it as "tag").
     template <typename T> T* ControlAt(int index) const;
     void Save() const;
+    // The dialog shown beside `form` (a report of a failed save), once it is showing.
+    TInternalAsDialogForm* ReportBeside(const QPointer<TInternalAsDialogForm>& form) const;
     QByteArray IniText() const;
     void Click(QWidget* widget) const {
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, widget->height() / 2));
@@ -132,6 +134,14 @@ void TestSettingsDialog::Open(TAppSettings& settings) {
 void TestSettingsDialog::Save() const {
     auto* host = FWindow->findChild<TInternalAsDialogForm*>();
     QTest::mouseClick(host->btnOK, Qt::LeftButton, {}, host->btnOK->rect().center());
+}
+
+TInternalAsDialogForm*
+TestSettingsDialog::ReportBeside(const QPointer<TInternalAsDialogForm>& form) const {
+    for (auto* host : FWindow->findChildren<TInternalAsDialogForm*>())
+        if (host != form && host->isVisible())
+            return host;
+    return nullptr;
 }
 
 QByteArray TestSettingsDialog::IniText() const {
@@ -391,12 +401,7 @@ void TestSettingsDialog::FailedSaveIsNotAccepted() {
     QTest::mouseClick(form->btnOK, Qt::LeftButton, {}, form->btnOK->rect().center());
     QTRY_VERIFY(!form->isVisible());
     TInternalAsDialogForm* report = nullptr;
-    QTRY_VERIFY((report = [&]() -> TInternalAsDialogForm* {
-        for (auto* host : FWindow->findChildren<TInternalAsDialogForm*>())
-            if (host != form && host->isVisible())
-                return host;
-        return nullptr;
-    }()));
+    QTRY_VERIFY((report = ReportBeside(form)));
     QCOMPARE(report->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
              QStringLiteral("Settings"));
     QVERIFY(report->findChild<QLabel*>(QStringLiteral("lblMessage"))->text().contains(documents));
@@ -631,12 +636,7 @@ void TestSettingsDialog::NetworkPrinterAdded() {
         return;
     }
     TInternalAsDialogForm* report = nullptr;
-    QTRY_VERIFY((report = [&]() -> TInternalAsDialogForm* {
-        for (auto* host : FWindow->findChildren<TInternalAsDialogForm*>())
-            if (host != form && host->isVisible())
-                return host;
-        return nullptr;
-    }()));
+    QTRY_VERIFY((report = ReportBeside(form)));
     const QString shown = report->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
     QVERIFY2(shown.contains(message), qPrintable(shown));
     QCOMPARE(FAcceptCalls, 0);
