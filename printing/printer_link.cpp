@@ -139,8 +139,9 @@ QString NetworkPrintersSetting(const QList<TNetworkPrinter>& printers) {
         } catch (const TException& error) {
             throw TException(error.Message() + QStringLiteral(" (printer \"%1\")").arg(name));
         }
-        entries << (name.isEmpty() ? printer.Uri.trimmed()
-                                   : name + QLatin1Char('|') + printer.Uri.trimmed());
+        const QString uri = printer.Uri.trimmed();
+        // An entry without a name reads back with its address as its name.
+        entries << (name.isEmpty() || name == uri ? uri : name + QLatin1Char('|') + uri);
     }
     return entries.join(QStringLiteral("; "));
 }

@@ -249,7 +249,7 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
         try {
             TPrinterProfile::Parse(FPrinterProfile); // a custom text that is wrong is not kept
             // The list as edited, and the printer added below it; an address printing
-            // could not reach is refused here rather than at the first label.
+            // could not use is refused here rather than at the first label.
             QList<TNetworkPrinter> printers =
                 ParseNetworkPrinters(Value(p, NetworkPrintersName).toString());
             if (const TAsInputParam* added = p.ItemByName(AddPrinterName);

@@ -588,7 +588,11 @@ void TestSettingsDialog::NetworkPrinterAdded_data() {
         << "Desk|tcp://desk:9100" << "Shelf" << " tcp://10.0.0.5 "
         << "Desk|tcp://desk:9100; Shelf|tcp://10.0.0.5" << "";
     QTest::newRow("the list edited") << "Desk|tcp://desk:9100" << "" << ""
-                                               << "Desk|tcp://desk:9100" << "";
+                                     << "Desk|tcp://desk:9100" << "";
+    QTest::newRow("an entry without a name") << "tcp://desk:9100;Shelf|serial:///dev/ttyUSB0"
+                                             << "" << ""
+                                             << "tcp://desk:9100; Shelf|serial:///dev/ttyUSB0"
+                                             << "";
     QTest::newRow("an address without a scheme")
         << "" << "Shelf" << "10.0.0.5:9100" << QString()
         << "Unknown printer address '10.0.0.5:9100'";
