@@ -111,6 +111,12 @@ void TLabelDialog::Build(const QString& title) {
         box.OnTextChange = [self](const QString& text) {
             CallShowingErrors([&] { self->Search(text); });
         };
+        // A scanner types its code and Enter: searched at once, and the next scan takes
+        // the box's place of this one. Typed by hand, the search waits for a pause.
+        box.ReportAfterPause = true;
+        box.OnEnterKey = [self, i](const QString& text) {
+            CallShowingErrors([&] { self->Scanned(i, text); });
+        };
     }
     TAsInputParam& item = params->Add(kItemParam, ipComboBox);
     item.Validate = true;
@@ -159,12 +165,20 @@ TAsInputParam* TLabelDialog::Param(const QString& name) const {
     return FHost && FParams ? FParams->ItemByName(name) : nullptr;
 }
 
+void TLabelDialog::Scanned(int box, const QString& text) {
+    Search(text);
+    // Selected, so that the next scan replaces this one instead of being added to it.
+    if (box < FSearchBoxes.size() && FSearchBoxes.at(box))
+        FSearchBoxes.at(box)->selectAll();
+}
+
 void TLabelDialog::Search(const QString& text) {
     if (!Shown() || !FForm)
         return;
     const int searchNo = ++FLatestSearch;
     FAutoprintPending = false;
     FItems->clear();
+    FItems->setPlaceholderText(QString());
     ClearPreview();
     QStringList texts;
     for (const QPointer<QLineEdit>& box : FSearchBoxes)
@@ -189,13 +203,51 @@ void TLabelDialog::Search(const QString& text) {
                 *found = TMemDataSet::CopyOf(client.GetData(searchValue));
             });
         },
-        [self, found, searchNo] {
+        [self, found, searchNo, searchValue] {
             if (*found)
-                self->SearchFinished(*found, searchNo);
+                self->SearchFinished(*found, searchNo, searchValue);
+        },
+        [self, searchNo, searchValue](const TException& error) {
+            // Said in the dialog, which stays ready for the next scan.
+            self->SearchFailed(searchNo, QStringLiteral("Search for %1 failed: %2")
+                                             .arg(searchValue, error.Message()));
         });
 }
 
-void TLabelDialog::SearchFinished(const std::shared_ptr<TMemDataSet>& found, int searchNo) {
+void TLabelDialog::SearchFailed(int searchNo, const QString& message) {
+    if (searchNo != FLatestSearch.load() || !Shown())
+        return;
+    FItems->setPlaceholderText(message);
+    for (const QPointer<QLineEdit>& box : FSearchBoxes)
+        if (box && box->hasFocus())
+            box->selectAll();
+    if (FForm)
+        FForm->SoundPlayer().Play(kNotFoundSound);
+}
+
+int TLabelDialog::ExactMatch(TDataSet& items, const QString& searched) const {
+    const QString wanted = TrimmedOfBlanksAndControls(searched);
+    const QString keyField = AppSettings().SearchItemDisplayField().section(QLatin1Char(','), 0, 0);
+    QList<TField*> fields;
+    for (const QString& name : {keyField.trimmed(), QStringLiteral("Barcode")})
+        if (TField* field = name.isEmpty() ? nullptr : items.FindField(name))
+            fields << field;
+    int match = -1;
+    for (int i = 0; i < FItems->count(); ++i) {
+        items.SetRecNo(FItems->itemData(i).toInt());
+        for (TField* field : fields)
+            if (TrimmedOfBlanksAndControls(field->AsString()) == wanted) {
+                if (match >= 0)
+                    return -1; // two items answer to it: not exact
+                match = i;
+                break;
+            }
+    }
+    return match;
+}
+
+void TLabelDialog::SearchFinished(const std::shared_ptr<TMemDataSet>& found, int searchNo,
+                                  const QString& searched) {
     if (searchNo != FLatestSearch.load() || !Shown())
         return;
     FRestData = found;
@@ -214,11 +266,14 @@ void TLabelDialog::SearchFinished(const std::shared_ptr<TMemDataSet>& found, int
         FItems->setCurrentIndex(-1);
     }
     if (FItems->count() > 0) {
-        FAutoprintPending = AppSettings().Autoprint();
-        FItems->setCurrentIndex(0);
+        // Printed on its own only when the scan names one item: its key or barcode, or a
+        // search that finds that item alone. Anything else waits for the operator's choice.
+        const int exact = FItems->count() == 1 ? 0 : ExactMatch(data, searched);
+        FAutoprintPending = AppSettings().Autoprint() && exact >= 0;
+        FItems->setCurrentIndex(std::max(exact, 0));
+        return;
     }
-    if ((!data.Active() || data.IsEmpty()) && FForm)
-        FForm->SoundPlayer().Play(kNotFoundSound);
+    SearchFailed(searchNo, QStringLiteral("No item found for %1").arg(searched));
 }
 
 void TLabelDialog::Preview(const QString& text) {

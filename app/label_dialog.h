@@ -49,8 +49,17 @@ public:
 private:
     void Build(const QString& title);
     bool Shown() const;
+    // Enter in search box `box`: searched at once.
+    void Scanned(int box, const QString& text);
     void Search(const QString& text);
-    void SearchFinished(const std::shared_ptr<TMemDataSet>& found, int searchNo);
+    void SearchFinished(const std::shared_ptr<TMemDataSet>& found, int searchNo,
+                        const QString& searched);
+    // Says in the dialog why a search gave nothing, with the sound, and leaves the box
+    // ready for the next scan.
+    void SearchFailed(int searchNo, const QString& message);
+    // The entry of FItems whose key field (the first of "Search item display field") or
+    // "Barcode" field equals `searched`; -1 when none or more than one does.
+    int ExactMatch(TDataSet& items, const QString& searched) const;
     void Preview(const QString& text);
     void DrawPreview(const TPrintLabels& labels, int previewNo, bool autoprint);
     void ClearPreview();

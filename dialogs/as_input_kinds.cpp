@@ -259,7 +259,7 @@ QWidget* CreateSearchBox(const TAsInputBuild& build, TAsInputParam& param, int i
                          [page, p, box] { page->TextChanged(p, box); });
     if (param.OnEnterKey)
         QObject::connect(box, &QLineEdit::returnPressed, page,
-                         [p, box] { CallGuarded([&] { p->OnEnterKey(box->text()); }); });
+                         [page, p, box] { page->EnterPressed(p, box->text()); });
     return box;
 }
 

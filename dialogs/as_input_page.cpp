@@ -219,7 +219,7 @@ int TAsInputPage::PlaceControls() {
         }
         // Enter leaves a single-line box (which hides the keyboard); the host then moves
         // on to the next text-like input when the key is released.
-        if (kind.SingleLine) {
+        if (kind.SingleLine && !param.ReportAfterPause) {
             QList<QLineEdit*> boxes;
             if (auto* box = qobject_cast<QLineEdit*>(control))
                 boxes << box;
@@ -487,9 +487,16 @@ void TAsInputPage::StartTextChangeNotification(TAsInputParam* param) {
     if (!param->OnTextChange)
         return;
     FCurrentParam = param;
-    // A burst of typing is reported once, a second after its first change.
-    if (!tmrSearchBox->isActive())
+    // A burst of typing is reported once, a second after its first change, or after its
+    // last one where the input waits for a pause.
+    if (!tmrSearchBox->isActive() || param->ReportAfterPause)
         tmrSearchBox->start();
+}
+
+void TAsInputPage::EnterPressed(TAsInputParam* param, const QString& text) {
+    if (param->ReportAfterPause && FCurrentParam == param)
+        tmrSearchBox->stop();
+    CallGuarded([&] { param->OnEnterKey(text); });
 }
 
 void TAsInputPage::ListRowClicked(TAsInputParam* param, const QString& text) {

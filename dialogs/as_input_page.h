@@ -60,6 +60,7 @@ public:
 
     // What the controls' handlers call.
     void StartTextChangeNotification(TAsInputParam* param);
+    void EnterPressed(TAsInputParam* param, const QString& text);
     void ListRowClicked(TAsInputParam* param, const QString& text);
     void ClearSearchBox(QLineEdit* box);
     void ScanBarcode(QLineEdit* box);

@@ -121,6 +121,10 @@ public:
     QRgb Color = 0xFF000000;
     TAsTextProc OnTextChange;
     TAsTextProc OnEnterKey;
+    // Typing is reported a second after the last change instead of the first (a box a
+    // person types a whole code into), Enter hands the text to OnEnterKey at once and
+    // keeps the focus in the box, and nothing more is reported for what Enter handed over.
+    bool ReportAfterPause = false;
     // Set by the form: the main control, and the control that last had the focus.
     QPointer<QWidget> Control;
     QPointer<QWidget> SubControl;

@@ -159,8 +159,8 @@ private Q_SLOTS:
     void printsThePreview_data();
     void printsThePreview();
     void printWaitsForTheChosenItemsLabel();
-    void autoprintsTheFirstItem_data();
-    void autoprintsTheFirstItem();
+    void autoprintsOnlyAnExactMatch_data();
+    void autoprintsOnlyAnExactMatch();
     void printCountAndLineFeed();
     void otherLanguagesHaveNoFeed_data();
     void otherLanguagesHaveNoFeed();
@@ -170,6 +170,9 @@ private Q_SLOTS:
     void twoBoxesSearchTogether();
     void listsAtMostFifty();
     void noResultPlaysTheSound();
+    void enterSearchesAtOnceAndTheNextScanReplaces();
+    void handTypedNumberIsSearchedWhole();
+    void failedSearchIsSaidInTheDialog();
     void failedCaptionKeepsTheOthersOnTheirRecords();
     void printerFailureShowsTheError_data();
     void printerFailureShowsTheError();
@@ -207,8 +210,8 @@ private:
     static QString ItemCaption(const TDataSet& items);
     // The feed lines as saved in the settings file.
     int StoredFeedLines() const;
-    // Waits until a dialog other than `old` shows the label dialog again.
-    void ExpectReopened(const QPointer<TInternalAsDialogForm>& old);
+    // Waits until a dialog other than `before` shows the label dialog again.
+    void ExpectReopened(const QPointer<TInternalAsDialogForm>& before);
     void SaveShot(QWidget* widget, const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> FDir;
@@ -469,22 +472,41 @@ void TestLabelDialog::printWaitsForTheChosenItemsLabel() {
     ExpectReopened(host);
 }
 
-void TestLabelDialog::autoprintsTheFirstItem_data() {
+void TestLabelDialog::autoprintsOnlyAnExactMatch_data() {
     QTest::addColumn<int>("row");
-    QTest::newRow("text") << int(trText);
-    QTest::newRow("Code 128") << int(trCode128);
-    QTest::newRow("QR") << int(trQr);
+    QTest::addColumn<QString>("search"); // "No" or "Barcode": that field of the first peony
+    QTest::addColumn<bool>("prints");
+    QTest::newRow("text, by item number") << int(trText) << "No" << true;
+    QTest::newRow("Code 128, by barcode") << int(trCode128) << "Barcode" << true;
+    QTest::newRow("QR, by item number") << int(trQr) << "No" << true;
+    // A word that finds several items names none of them: the list waits for a choice.
+    QTest::newRow("a word finding several") << int(trText) << "peony" << false;
 }
 
-void TestLabelDialog::autoprintsTheFirstItem() {
+// Autoprint prints only the item the scan names, never the first of several hits.
+void TestLabelDialog::autoprintsOnlyAnExactMatch() {
     QFETCH(int, row);
+    QFETCH(QString, search);
+    QFETCH(bool, prints);
+    const std::unique_ptr<TMemDataSet> peonies = Found(QStringLiteral("peony"));
+    QVERIFY(peonies->RecordCount() > 1);
+    peonies->SetRecNo(1);
+    const QString scanned = prints ? peonies->FieldByName(search).AsString() : search;
     AppSettings().SetAutoprint(true);
     Show();
     QPointer<TInternalAsDialogForm> host = OpenDialog(row);
     QVERIFY(host);
-    Search(host, QStringLiteral("peony"));
+    Search(host, scanned);
+    if (!prints) {
+        QTRY_COMPARE(Items(host)->count(), peonies->RecordCount());
+        QTRY_VERIFY(!Preview(host)->Picture().isNull());
+        QTest::qWait(1500);
+        QVERIFY(LabelJobs(ReadLog(FPrinterOut)).isEmpty());
+        QVERIFY(host && host->isVisible());
+        return;
+    }
     QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
-    const std::unique_ptr<TMemDataSet> found = Found(QStringLiteral("peony"));
+    const std::unique_ptr<TMemDataSet> found = Found(scanned);
     const QJsonObject job = LabelJobs(ReadLog(FPrinterOut)).at(0);
     const QImage printed(FPrinterOut + QLatin1Char('/') +
                          job.value(QStringLiteral("png")).toString());
@@ -575,9 +597,8 @@ void TestLabelDialog::cancelPrintsNothing() {
     Control<QComboBox>(host, QStringLiteral("Feed Type"))->setCurrentIndex(1);
     Search(host, QStringLiteral("tulip"));
     QTRY_VERIFY(!Preview(host)->Picture().isNull());
-    QPointer<TInternalAsDialogForm> closed(host);
     ClickCentre(host->btnCancel);
-    QTRY_VERIFY(!closed);
+    QTRY_VERIFY(!host);
     QVERIFY(!Host(TAsDialogType::dtInputQuery));
     for (QWidget* window : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<TVisualProgressForm*>(window) || !window->isVisible());
@@ -659,6 +680,93 @@ void TestLabelDialog::noResultPlaysTheSound() {
     QTRY_COMPARE(*FPlayed, QStringList{QStringLiteral("notification.mp3")});
     QCOMPARE(Items(host)->count(), 0);
     QVERIFY(Preview(host)->Picture().isNull());
+}
+
+// A scanner types its code at 10 ms a key and Enter: the search goes at once, the focus
+// stays in the box, and the next scan replaces the code instead of being glued to it. An
+// unknown code is said in the dialog, and the scan after it works.
+void TestLabelDialog::enterSearchesAtOnceAndTheNextScanReplaces() {
+    Show();
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
+    QVERIFY(host);
+    auto* box = Control<QLineEdit>(host, 0);
+    auto* timer = host->findChild<QTimer*>(QStringLiteral("tmrSearchBox"));
+    QVERIFY(box && timer);
+    box->setFocus();
+    QComboBox* items = Items(host);
+    const auto scan = [&](const QString& code) {
+        QTest::keyClicks(box, code, Qt::NoModifier, 10);
+        QTest::keyClick(box, Qt::Key_Return);
+        // Nothing is left to be searched again when the pause is over.
+        QVERIFY(!timer->isActive());
+        QCOMPARE(box->text(), code);
+        QCOMPARE(box->selectedText(), code);
+        QVERIFY(box->hasFocus());
+    };
+    scan(QStringLiteral("100001"));
+    QTRY_COMPARE(items->count(), 1);
+    QVERIFY2(items->currentText().trimmed().startsWith(QLatin1String("100001 ")),
+             qPrintable(items->currentText()));
+
+    scan(QStringLiteral("999999"));
+    QTRY_COMPARE(items->placeholderText(), QStringLiteral("No item found for 999999"));
+    QCOMPARE(items->count(), 0);
+    QCOMPARE(*FPlayed, QStringList{QStringLiteral("notification.mp3")});
+    QVERIFY(Preview(host)->Picture().isNull());
+    SaveShot(host, QStringLiteral("label-dialog-not-found.png"));
+
+    scan(QStringLiteral("100002"));
+    QTRY_COMPARE(items->count(), 1);
+    QVERIFY2(items->currentText().trimmed().startsWith(QLatin1String("100002 ")),
+             qPrintable(items->currentText()));
+    QCOMPARE(items->placeholderText(), QString());
+}
+
+// Typed by hand, about 0.4 s a key and no Enter: the search waits for the pause after the
+// last key, so autoprint prints the number typed, never an item of a part of it.
+void TestLabelDialog::handTypedNumberIsSearchedWhole() {
+    AppSettings().SetAutoprint(true);
+    Show();
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trCode128);
+    QVERIFY(host);
+    auto* box = Control<QLineEdit>(host, 0);
+    QVERIFY(box);
+    box->setFocus();
+    const QString number = QStringLiteral("100002");
+    for (const QChar key : number) {
+        QTest::keyClick(box, key.toLatin1());
+        QTest::qWait(400);
+        QCOMPARE(Items(host)->count(), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
+    const QImage printed(
+        FPrinterOut + QLatin1Char('/') +
+        LabelJobs(ReadLog(FPrinterOut)).at(0).value(QStringLiteral("png")).toString());
+    const std::unique_ptr<TMemDataSet> found = Found(number);
+    QCOMPARE(found->RecordCount(), 1);
+    QCOMPARE(ReadWithZxing(printed, TPrintLabelBarcodeType::Code128),
+             found->FieldByName(QStringLiteral("Barcode")).AsString());
+    QTest::qWait(500);
+    QCOMPARE(LabelJobs(ReadLog(FPrinterOut)).size(), 1);
+}
+
+// A back-office that cannot be reached is said in the dialog, not in a box the operator
+// must close first, and the search box is ready for the next scan.
+void TestLabelDialog::failedSearchIsSaidInTheDialog() {
+    Show();
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
+    QVERIFY(host);
+    FServer.reset();
+    auto* box = Control<QLineEdit>(host, 0);
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("100001"), Qt::NoModifier, 10);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Items(host)->placeholderText().startsWith(QLatin1String("Search for 100001 failed: ")),
+        15000);
+    QVERIFY(!Host(TAsDialogType::dtMessage));
+    QCOMPARE(*FPlayed, QStringList{QStringLiteral("notification.mp3")});
+    QCOMPARE(box->selectedText(), QStringLiteral("100001"));
 }
 
 void TestLabelDialog::failedCaptionKeepsTheOthersOnTheirRecords() {

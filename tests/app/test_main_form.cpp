@@ -446,7 +446,7 @@ void TestMainForm::recordEditorRefusalIsReported() {
     Click(error->btnOK);
     QTRY_VERIFY(!Host(TAsDialogType::dtMessage));
     if (locker) {
-        QSqlQuery(QStringLiteral("ROLLBACK"), *locker);
+        const QSqlQuery rollback(QStringLiteral("ROLLBACK"), *locker);
         locker->close();
         locker.reset();
         QSqlDatabase::removeDatabase(QStringLiteral("locker"));
