@@ -111,8 +111,8 @@ void TLabelDialog::Build(const QString& title) {
         box.OnTextChange = [self](const QString& text) {
             CallShowingErrors([&] { self->Search(text); });
         };
-        // A scanner types its code and Enter: searched at once, and the next scan takes
-        // the box's place of this one. Typed by hand, the search waits for a pause.
+        // A scanner types its code and Enter: searched at once, and the next scan replaces
+        // this one in the box. Typed by hand, the search waits for a pause.
         box.ReportAfterPause = true;
         box.OnEnterKey = [self, i](const QString& text) {
             CallShowingErrors([&] { self->Scanned(i, text); });
