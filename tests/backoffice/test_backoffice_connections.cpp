@@ -315,13 +315,15 @@ void TestBackOfficeConnections::waitsForAClientThatDoesNotRead() {
     }
 
     // A client with a small receive buffer, so that the kernel holds little of what the server
-    // sends it, that sends many requests at once and takes nothing for now.
+    // sends it, that sends many requests at once and takes nothing for now. The server's own
+    // send buffer grows on its own up to a few megabytes (4 MB on a stock Linux), so the answers
+    // asked for add up to well beyond that.
     QTcpSocket client;
     QVERIFY(client.bind(QHostAddress::LocalHost, 0));
     client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16 * 1024);
     client.setReadBufferSize(1024);
     ConnectTo(client);
-    const int count = 60;
+    const int count = 360;
     QByteArray requests;
     for (int i = 0; i < count; ++i)
         requests += Search(values[i % values.size()]);
