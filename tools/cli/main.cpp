@@ -37,10 +37,14 @@ const char* const Usage =
     "  print        look an item up, fill a template and print the label\n"
     "  scan         read the barcode in each of some pictures\n"
     "  status       ask a printer whether it is ready\n"
+    "  history      list the print journal: what was printed, where and how it ended\n"
     "\n"
     "Run 'stikora-cli COMMAND --help' for the options of a command.\n";
 
 } // namespace
+
+// history_command.cpp
+int History(const QStringList& arguments);
 
 int Encode(const QStringList& arguments) {
     TCommand command(QStringLiteral("encode"),
@@ -172,9 +176,10 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const std::pair<const char*, std::function<int(const QStringList&)>> commands[] = {
-        {"encode", Encode},       {"render", Render},          {"filter", Filter}, {"items", Items},
-        {"templates", Templates}, {"print-image", PrintImage}, {"send", Send},     {"print", Print},
-        {"scan", Scan},           {"status", Status}};
+        {"encode", Encode}, {"render", Render},       {"filter", Filter},
+        {"items", Items},   {"templates", Templates}, {"print-image", PrintImage},
+        {"send", Send},     {"print", Print},         {"scan", Scan},
+        {"status", Status}, {"history", History}};
     for (const auto& [commandName, run] : commands) {
         if (name != QLatin1String(commandName))
             continue;
