@@ -176,3 +176,13 @@ QByteArray EscFeedBytes(int feedType) {
         return {};
     }
 }
+
+const QStringList& PrinterLanguageWords() {
+    static const QStringList words{QStringLiteral("escpos"), QStringLiteral("tspl"),
+                                   QStringLiteral("cpcl")};
+    return words;
+}
+
+QString PrinterLanguageWord(TPrinterLanguage language) {
+    return PrinterLanguageWords().value(int(language));
+}

@@ -2,9 +2,17 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
+#include <QStringList>
 
 // The printer command languages, numbered as the setting "Command Type" stores them.
 enum class TPrinterLanguage : int { plEscPos = 0, plTspl = 1, plCpcl = 2 };
+
+// The short names of the languages in TPrinterLanguage order: "escpos", "tspl", "cpcl", as
+// options, logs and the print journal write them.
+const QStringList& PrinterLanguageWords();
+// The short name of `language`; empty for a value outside the three.
+QString PrinterLanguageWord(TPrinterLanguage language);
 
 // The print directions TSPL knows: 0 leaves the printer's own (no DIRECTION line), 1 to 4
 // choose one; ESC/POS and CPCL print the same whatever the direction.

@@ -195,6 +195,8 @@ std::unique_ptr<TPrinterSocket> TPrinterLink::SocketFor(int printerIndex) {
 std::unique_ptr<TPrinterSocket> TPrinterLink::SocketFor(const TPrinterChoice& printer) {
     if (printer.Address.isEmpty())
         throw TException(QStringLiteral("No printer selected"));
+    if (printer.Direct && !printer.Bluetooth)
+        return CreateNetworkSocket(printer.Address);
     if (!printer.Bluetooth) {
         for (const TNetworkPrinter& listed : FNetworkPrinters)
             if (listed.Uri == printer.Address)
@@ -253,9 +255,16 @@ template <typename F> void NamingPrinter(const TPrinterChoice& printer, F&& call
 } // namespace
 
 void TPrinterLink::PrintBitmap(const TPrinterChoice& printer, const QImage& bitmap, int copies,
-                               const TPrinterStreamOptions& options) {
+                               const TPrinterStreamOptions& options, TCopyWatch* watch) {
     const auto socket = SocketFor(printer);
-    NamingPrinter(printer, [&] { Print(*socket, bitmap, copies, options); });
+    NamingPrinter(printer, [&] { Print(*socket, bitmap, copies, options, watch); });
+}
+
+std::unique_ptr<TPrinterConnection> TPrinterLink::Open(const TPrinterChoice& printer) {
+    std::unique_ptr<TPrinterConnection> connection;
+    auto socket = SocketFor(printer);
+    NamingPrinter(printer, [&] { connection = OpenSocket(std::move(socket)); });
+    return connection;
 }
 
 void TPrinterLink::SendToPrinter(const TPrinterChoice& printer, const QByteArray& data) {
@@ -335,7 +344,7 @@ void TPrinterLink::Connect(TPrinterSocket& socket) {
 }
 
 void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copies,
-                         const TPrinterStreamOptions& options) {
+                         const TPrinterStreamOptions& options, TCopyWatch* watch) {
     // Refused before connecting: a blank label or an empty job must not look printed.
     CheckPrintable(bitmap, options);
     TSocketGuard guard(socket);
@@ -345,9 +354,19 @@ void TPrinterLink::Print(TPrinterSocket& socket, const QImage& bitmap, int copie
         CheckReady(socket, options.Language);
     try {
         for (int copy = 1; copy <= copies; ++copy) {
+            if (watch && copy > 1 && watch->GoOn && !watch->GoOn())
+                break;
             const QByteArray stream = EncodePrinterStream(bitmap, options);
+            if (watch)
+                watch->Started = true;
             if (!stream.isEmpty())
                 socket.Send(stream);
+            if (watch) {
+                watch->Bytes += stream.size();
+                watch->CopiesSent = copy;
+                if (watch->Sent)
+                    watch->Sent(copy, watch->Bytes);
+            }
             Drain(socket);
         }
     } catch (const TException& e) {
@@ -388,16 +407,44 @@ TPrinterConnection::TPrinterConnection(TPrinterLink& link, std::unique_ptr<TPrin
 
 TPrinterConnection::~TPrinterConnection() {
     TSocketGuard guard(*FSocket);
-    CallDroppingErrors([this] { FLink.Drain(*FSocket); });
+    if (FDrainOnClose)
+        CallDroppingErrors([this] { FLink.Drain(*FSocket); });
+}
+
+void TPrinterConnection::CheckReady(TPrinterLanguage language) {
+    if (FStatusAsked)
+        return;
+    FLink.CheckReady(*FSocket, language);
+    FStatusAsked = true;
+}
+
+TPrinterState TPrinterConnection::State(TPrinterLanguage language) {
+    if (PrinterStatusQuery(language).isEmpty())
+        throw TException(QStringLiteral("This printer language has no status query"));
+    return FLink.AskStatus(*FSocket, language);
+}
+
+QByteArray TPrinterConnection::Receive(int timeoutMs) {
+    QByteArray bytes;
+    try {
+        bytes = FSocket->Receive(timeoutMs);
+    } catch (const TException& e) {
+        ThrowConnectionError(e.Message());
+    }
+    if (bytes.isEmpty() && !FSocket->IsConnected())
+        ThrowConnectionError(QStringLiteral("The printer closed the connection"));
+    return bytes;
+}
+
+bool TPrinterConnection::IsConnected() const {
+    return FSocket->IsConnected();
 }
 
 void TPrinterConnection::Print(const QImage& bitmap, int copies,
                                const TPrinterStreamOptions& options) {
     CheckPrintable(bitmap, options);
-    if (options.Profile.AnswersStatus && !FStatusAsked) {
-        FLink.CheckReady(*FSocket, options.Language);
-        FStatusAsked = true;
-    }
+    if (options.Profile.AnswersStatus)
+        CheckReady(options.Language);
     try {
         for (int copy = 1; copy <= copies; ++copy) {
             const QByteArray stream = EncodePrinterStream(bitmap, options);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // A printer reached over the network or a serial line, from the setting
@@ -32,11 +33,26 @@ struct TPrinterChoice {
     bool Bluetooth = false;
     // False for a paired device while Bluetooth is off: printing on it fails.
     bool Available = true;
+    // A network address given as such (on the command line): used without being looked up
+    // among the listed printers.
+    bool Direct = false;
 };
 // A socket for a tcp:// or serial:// address; throws for any other.
 std::unique_ptr<TPrinterSocket> CreateNetworkSocket(const QString& uri);
 
 class TPrinterLink;
+
+// Follows a print copy by copy. GoOn is asked before every copy after the first: false stops
+// there, and the copies left are not sent. Sent is told after each copy has gone out whole.
+// Started turns true just before the first byte goes to the printer, so that a failure can
+// tell a job that may have printed from one that cannot have.
+struct TCopyWatch {
+    std::function<bool()> GoOn;
+    std::function<void(int copy, qint64 bytes)> Sent;
+    bool Started = false;
+    qint64 Bytes = 0;
+    int CopiesSent = 0;
+};
 
 // One open connection for many labels (a batch): each label is sent as soon as it is
 // encoded, without waiting for the printer to fall quiet in between; the printer's
@@ -52,6 +68,18 @@ public:
     // CheckPrintable refuses is refused before anything is sent and leaves it usable.
     void Print(const QImage& bitmap, int copies, const TPrinterStreamOptions& options);
     void Send(const QByteArray& data);
+    // Asks a printer that answers for its state, once per connection; one that is not ready
+    // fails with "The printer is not ready: " and its state. Nothing is printed by it.
+    void CheckReady(TPrinterLanguage language);
+    // Asks the printer how it is now (ESC/POS or TSPL); offline when it does not answer.
+    TPrinterState State(TPrinterLanguage language);
+    // What the printer has sent, waiting up to `timeoutMs` for the first byte; empty when it
+    // said nothing. Throws the connection error when the link is gone.
+    QByteArray Receive(int timeoutMs);
+    bool IsConnected() const;
+    // A connection whose printer confirms each job has nothing left to read when it ends:
+    // closed at once instead of drained.
+    void SetDrainOnClose(bool drain) { FDrainOnClose = drain; }
 
 private:
     friend class TPrinterLink;
@@ -60,6 +88,7 @@ private:
     TPrinterLink& FLink;
     std::unique_ptr<TPrinterSocket> FSocket;
     bool FStatusAsked = false;
+    bool FDrainOnClose = true;
 };
 
 // Printing on a thermal printer: a label bitmap once per copy in one of the three printer
@@ -78,6 +107,8 @@ public:
 
     TPrinterLink(TBluetoothManager& bluetooth, const QString& networkPrinters,
                  int receiveTimeoutMs = ReceiveTimeoutMs, int drainPauseMs = DrainPauseMs);
+
+    int ReceiveTimeout() const { return FReceiveTimeoutMs; }
 
     // The printers the indexes address, in index order.
     QList<TPrinterChoice> Printers();
@@ -101,8 +132,10 @@ public:
     // "No printer selected", one no longer listed with its name; the other failures end
     // with the printer's name.
     void PrintBitmap(const TPrinterChoice& printer, const QImage& bitmap, int copies,
-                     const TPrinterStreamOptions& options);
+                     const TPrinterStreamOptions& options, TCopyWatch* watch = nullptr);
     void SendToPrinter(const TPrinterChoice& printer, const QByteArray& data);
+    // A connection for a batch on a listed printer, found as PrintBitmap finds it.
+    std::unique_ptr<TPrinterConnection> Open(const TPrinterChoice& printer);
 
     // The same on a printer given by its address instead of an index.
     void PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
@@ -130,7 +163,7 @@ private:
     void CheckReady(TPrinterSocket& socket, TPrinterLanguage language);
     void Connect(TPrinterSocket& socket);
     void Print(TPrinterSocket& socket, const QImage& bitmap, int copies,
-               const TPrinterStreamOptions& options);
+               const TPrinterStreamOptions& options, TCopyWatch* watch = nullptr);
     void Send(TPrinterSocket& socket, const QByteArray& data);
     void Drain(TPrinterSocket& socket);
     TPrinterState Status(TPrinterSocket& socket, TPrinterLanguage language);

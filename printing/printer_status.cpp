@@ -85,3 +85,90 @@ TPrinterState ParsePrinterStatus(TPrinterLanguage language, const QByteArray& an
     return language == TPrinterLanguage::plEscPos ? EscPosState(answer.left(length))
                                                   : TsplState(uchar(answer[0]));
 }
+
+namespace {
+constexpr int CompletionNumbers = 10000;
+const QByteArray TsplToken = QByteArrayLiteral("STIKORA-");
+const QByteArray CpclCountQuery =
+    QByteArrayLiteral("! U1 getvar \"odometer.total_label_count\"\r\n");
+
+QByteArray FourDigits(int number) {
+    return QByteArray::number(((number % CompletionNumbers) + CompletionNumbers) %
+                              CompletionNumbers)
+        .rightJustified(4, '0');
+}
+
+// A number of four digits at `at`, or -1.
+int DigitsAt(const QByteArray& bytes, qsizetype at) {
+    if (at + 4 > bytes.size())
+        return -1;
+    int number = 0;
+    for (qsizetype i = at; i < at + 4; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9')
+            return -1;
+        number = number * 10 + (bytes[i] - '0');
+    }
+    return number;
+}
+} // namespace
+
+QByteArray PrinterCompletionQuery(TPrinterLanguage language, int number) {
+    switch (language) {
+    case TPrinterLanguage::plEscPos:
+        return QByteArray("\x1d\x28\x48\x06\x00\x30\x30", 7) + FourDigits(number);
+    case TPrinterLanguage::plTspl:
+        return "OUT \"" + TsplToken + FourDigits(number) + "\"\r\n";
+    case TPrinterLanguage::plCpcl:
+        return CpclCountQuery;
+    }
+    return {};
+}
+
+QList<int> TCompletionAnswers::Take(const QByteArray& bytes) {
+    FPending += bytes;
+    QList<int> answered;
+    switch (FLanguage) {
+    case TPrinterLanguage::plEscPos: {
+        // 37h 22h d1 d2 d3 d4 00h, between which status bytes may come.
+        qsizetype at = 0;
+        while ((at = FPending.indexOf("\x37\x22", at)) >= 0 && at + 7 <= FPending.size()) {
+            const int number = DigitsAt(FPending, at + 2);
+            if (number >= 0 && FPending[at + 6] == '\0') {
+                answered << number;
+                FPending.remove(0, at + 7);
+                at = 0;
+            } else {
+                ++at;
+            }
+        }
+        break;
+    }
+    case TPrinterLanguage::plTspl: {
+        qsizetype at = 0;
+        while ((at = FPending.indexOf(TsplToken)) >= 0 &&
+               at + TsplToken.size() + 4 <= FPending.size()) {
+            const int number = DigitsAt(FPending, at + TsplToken.size());
+            if (number >= 0)
+                answered << number;
+            FPending.remove(0, at + TsplToken.size() + 4);
+        }
+        break;
+    }
+    case TPrinterLanguage::plCpcl: {
+        // "N": the count between two double quotes.
+        qsizetype open = 0;
+        while ((open = FPending.indexOf('"')) >= 0) {
+            const qsizetype close = FPending.indexOf('"', open + 1);
+            if (close < 0)
+                break;
+            answered << -1;
+            FPending.remove(0, close + 1);
+        }
+        break;
+    }
+    }
+    // What cannot start an answer is dropped, so that a talkative printer cannot grow it.
+    if (FPending.size() > 4096)
+        FPending = FPending.right(64);
+    return answered;
+}

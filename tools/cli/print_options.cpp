@@ -17,11 +17,8 @@ const QString CopiesName = QStringLiteral("copies");
 constexpr int MinPrintWidth = 0;
 constexpr int MinCopies = 1;
 
-// In the order of TPrinterLanguage.
 const QStringList& LanguageWords() {
-    static const QStringList words{QStringLiteral("escpos"), QStringLiteral("tspl"),
-                                   QStringLiteral("cpcl")};
-    return words;
+    return PrinterLanguageWords();
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "spool/print_journal.h"
+
+#include "printing/printer_link.h"
+#include "printing/printer_stream.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// One job as the printer gets it.
+struct TSessionJob {
+    QImage Bitmap;
+    int Copies = 1;
+    TPrinterStreamOptions Options;
+    // Sent once after the copies (an ESC/POS paper feed); may be empty.
+    QByteArray After;
+};
+
+// What became of a job on the printer.
+struct TJobOutcome {
+    TPrintJobState State = TPrintJobState::jsFailed;
+    int CopiesSent = 0;
+    int CopiesConfirmed = 0;
+    qint64 Bytes = 0;
+    QString Error;
+};
+
+// The jobs of one printer, one after another. A printer whose profile says it answers is
+// asked its state once per connection, gets each copy followed by the language's completion
+// question, and a job is confirmed copy by copy as the answers come (ReceiveTimeoutMs after
+// the last answer at most: a copy such a printer leaves unanswered may not have printed, and
+// the job is "uncertain" with the printer's state; the time-out is the link's); the connection
+// stays open for the next job until Close. Any other printer keeps the designed link: a connection
+// per job, drained after each copy, and a pause after the job.
+//
+// A job whose bytes have started to go out and whose link then breaks is "uncertain": it may
+// have printed. One refused or failed before its first byte is "failed". Blocking: used from a
+// worker thread, or from a command-line program.
+class TPrinterSession {
+public:
+    using TProgress = std::function<void(int copiesSent, int copiesConfirmed, qint64 bytes)>;
+
+    // After a designed job the printer finishes moving the paper before the next may come.
+    static constexpr int DesignedPauseMs = 500;
+
+    TPrinterSession(std::shared_ptr<TPrinterLink> link, TPrinterChoice printer);
+    ~TPrinterSession();
+    TPrinterSession(const TPrinterSession&) = delete;
+    TPrinterSession& operator=(const TPrinterSession&) = delete;
+
+    // Sends the job; `stop` set by another thread stops it between copies (the copies left
+    // are not sent; the job is then "cancelled" unless nothing at all went out).
+    TJobOutcome Print(const TSessionJob& job, const std::atomic<bool>* stop = nullptr,
+                      const TProgress& progress = {});
+    // Ends an open connection.
+    void Close();
+    bool Open() const { return FConnection != nullptr; }
+    // Another link (settings changed): the open connection goes with the old one.
+    void SetLink(std::shared_ptr<TPrinterLink> link);
+
+private:
+    void Connect();
+    // Why a job is not confirmed: how many copies were, and the printer's state.
+    QString UnansweredError(const TJobOutcome& outcome, TPrinterLanguage language);
+    TJobOutcome PrintConfirmed(const TSessionJob& job, const std::atomic<bool>* stop,
+                               const TProgress& progress);
+    TJobOutcome PrintDesigned(const TSessionJob& job, const std::atomic<bool>* stop,
+                              const TProgress& progress);
+
+    std::shared_ptr<TPrinterLink> FLink;
+    TPrinterChoice FPrinter;
+    std::unique_ptr<TPrinterConnection> FConnection;
+    // The number of the next completion question on this printer.
+    int FNextQuestion = 0;
+};
