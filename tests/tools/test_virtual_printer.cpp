@@ -1,6 +1,7 @@
 // The real stikora-virtual-printer program, over real TCP connections on 127.0.0.1 and
 // through --decode; its pictures and job log are read back with Qt alone.
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -25,6 +26,29 @@ const QByteArray TsplJob = QByteArray("SIZE 1 mm,2 mm\r\nDIRECTION 1,0\r\nAUTODE
 // One band, 3 columns: column 0 row 0, column 1 row 23, column 2 rows 1 and 8.
 const QByteArray EscPosJob = QByteArray::fromHex("1b40 1b3318 1b2a210300 800000 000001 408000 "
                                                  "0a 1b331e");
+
+// 8 x 2 dots at 0,0 on a label 2 mm long (16 dots at 8 dots per mm).
+const QByteArray CpclJob = QByteArray("! 0 200 200 16 1\r\nCG 1 2 0 0\r\n\xe0\x40\r\nFORM\r\n"
+                                      "PRINT\r\n");
+
+// Completion questions, as senders ask them after a job, and what the printer answers.
+const QByteArray ProcessIdQuestion = QByteArray::fromHex("1d284806003030") + "0042";
+const QByteArray ProcessIdAnswer = QByteArray::fromHex("3722") + "0042" + QByteArray(1, '\0');
+const QByteArray LabelCountQuestion = "! U1 getvar \"odometer.total_label_count\"\r\n";
+
+QByteArray EchoQuestion(const QByteArray& text) {
+    return "OUT \"" + text + "\"\r\n";
+}
+
+// A TSPL label `heightMm` long at 8 dots per mm whose BITMAP carries `rasterBytes` bytes
+// (a multiple of 10), all blank.
+QByteArray TsplLabel(int heightMm, int rasterBytes = 10) {
+    return QStringLiteral("SIZE 10 mm,%1 mm\r\nCLS\r\nBITMAP 0,0,10,%2,0,")
+               .arg(heightMm)
+               .arg(rasterBytes / 10)
+               .toLatin1() +
+           QByteArray(rasterBytes, '\xff') + "\r\nPRINT 1\r\n";
+}
 
 QList<QJsonObject> ReadLog(const QString& folder) {
     QList<QJsonObject> lines;
@@ -73,6 +97,14 @@ private Q_SLOTS:
     void printsJobsSentOverTcp();
     void servesOneConnectionAtATime();
     void closesAQuietSenderForTheNext();
+    void answersCompletionQuestions_data();
+    void answersCompletionQuestions();
+    void keepsSilentWhenToldTo();
+    void dropsTheLinkOnce();
+    void runsOutOfPaper();
+    void readsNoFasterThanTheBaudRate();
+    void printsAtItsSpeed_data();
+    void printsAtItsSpeed();
     void decodesCapturedFile();
     void refusesBadUse_data();
     void refusesBadUse();
@@ -83,6 +115,8 @@ private:
     void StartPrinter(const QString& folder, const QStringList& options = {});
     void ConnectTo(QTcpSocket& socket);
     void ExpectStatusByte(QTcpSocket& socket);
+    // Waits for `size` bytes and returns them.
+    QByteArray ReadAnswer(QTcpSocket& socket, qsizetype size);
 
     std::unique_ptr<QProcess> FPrinter;
     quint16 FPort = 0;
@@ -121,6 +155,14 @@ void TestVirtualPrinter::ConnectTo(QTcpSocket& socket) {
 void TestVirtualPrinter::ExpectStatusByte(QTcpSocket& socket) {
     QTRY_COMPARE_WITH_TIMEOUT(socket.bytesAvailable(), 1, 10000);
     QCOMPARE(socket.readAll(), QByteArray(1, '\0'));
+}
+
+QByteArray TestVirtualPrinter::ReadAnswer(QTcpSocket& socket, qsizetype size) {
+    QSignalSpy ready(&socket, &QTcpSocket::readyRead);
+    while (socket.bytesAvailable() < size)
+        if (!ready.wait(10000))
+            break;
+    return socket.read(size);
 }
 
 void TestVirtualPrinter::printsJobsSentOverTcp() {
@@ -236,6 +278,185 @@ void TestVirtualPrinter::closesAQuietSenderForTheNext() {
     QCOMPARE(Strings(log[1].value("problems")), QStringList());
 }
 
+void TestVirtualPrinter::answersCompletionQuestions_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QByteArray>("answers"); // with the status byte of each job before
+    QTest::addColumn<int>("jobs");
+
+    const QByteArray ok(1, '\0');
+    QTest::newRow("tspl") << TsplJob + EchoQuestion("STIKORA-0001") << ok + "STIKORA-0001\r\n" << 1;
+    QTest::newRow("tspl, question ending in LF") << TsplJob + "OUT \"done\"\n"
+                                                 << ok + "done\r\n"
+                                                 << 1;
+    QTest::newRow("tspl, two jobs answered in order")
+        << TsplJob + EchoQuestion("A") + TsplJob + EchoQuestion("B") << ok + "A\r\n" + ok + "B\r\n"
+        << 2;
+    QTest::newRow("cpcl") << CpclJob + LabelCountQuestion << ok + "\"1\"" << 1;
+    QTest::newRow("cpcl, count of labels so far")
+        << CpclJob + CpclJob + LabelCountQuestion + CpclJob + LabelCountQuestion
+        << ok + ok + "\"2\"" + ok + "\"3\"" << 3;
+    // ESC/POS has no closing command and --pause-ms is 0: the question ends the job.
+    QTest::newRow("escpos, the question ends the open job")
+        << EscPosJob + ProcessIdQuestion << ok + ProcessIdAnswer << 1;
+    QTest::newRow("tspl, no job before")
+        << EchoQuestion("at once") << QByteArray("at once\r\n") << 0;
+    QTest::newRow("cpcl, no job before") << LabelCountQuestion << QByteArray("\"0\"") << 0;
+    QTest::newRow("escpos, no job before") << ProcessIdQuestion << ProcessIdAnswer << 0;
+    QTest::newRow("status query and question between jobs")
+        << TsplJob + QByteArray("\x1b!?") + EchoQuestion("end")
+        << ok + QByteArray(1, '\0') + "end\r\n"
+        << 1;
+}
+
+void TestVirtualPrinter::answersCompletionQuestions() {
+    QFETCH(QByteArray, stream);
+    QFETCH(QByteArray, answers);
+    QFETCH(int, jobs);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    StartPrinter(folder.path(), {QStringLiteral("--pause-ms"), QStringLiteral("0")});
+    if (QTest::currentTestFailed())
+        return;
+
+    QTcpSocket sender;
+    ConnectTo(sender);
+    sender.write(stream);
+    QCOMPARE(ReadAnswer(sender, answers.size()), answers);
+    // Printed before answered; the questions are no jobs.
+    const QList<QJsonObject> log = ReadLog(folder.path());
+    QCOMPARE(log.size(), jobs);
+    for (const QJsonObject& job : log) {
+        QCOMPARE(Strings(job.value("problems")), QStringList());
+        QVERIFY(job.value("language").toString() != QStringLiteral("unknown"));
+    }
+    if (stream.startsWith(EscPosJob))
+        QCOMPARE(log[0].value("bytes").toInt(), EscPosJob.size());
+    QVERIFY(!sender.waitForReadyRead(100)); // nothing more
+}
+
+void TestVirtualPrinter::keepsSilentWhenToldTo() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    StartPrinter(folder.path(), {QStringLiteral("--answer-none")});
+    if (QTest::currentTestFailed())
+        return;
+
+    QTcpSocket sender;
+    ConnectTo(sender);
+    sender.write(TsplJob + EchoQuestion("X") + QByteArray::fromHex("100401") + "\x1b!?");
+    QTRY_COMPARE_WITH_TIMEOUT(ReadLog(folder.path()).size(), 1, 10000);
+    // No status byte, no completion answer, no status answer.
+    QVERIFY(!sender.waitForReadyRead(500));
+    QCOMPARE(sender.bytesAvailable(), 0);
+}
+
+void TestVirtualPrinter::dropsTheLinkOnce() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // The link breaks 10 bytes into the second job.
+    StartPrinter(folder.path(),
+                 {QStringLiteral("--drop-after-bytes"), QString::number(TsplJob.size() + 10)});
+    if (QTest::currentTestFailed())
+        return;
+
+    QTcpSocket cut;
+    ConnectTo(cut);
+    QSignalSpy closed(&cut, &QTcpSocket::disconnected);
+    cut.write(TsplJob + TsplJob + EchoQuestion("never"));
+    QVERIFY(closed.wait(10000));
+    QVERIFY(!cut.readAll().contains("never"));
+
+    // The sender tries again on a new connection, which works.
+    QTcpSocket again;
+    ConnectTo(again);
+    again.write(TsplJob + EchoQuestion("again"));
+    QCOMPARE(ReadAnswer(again, 8), QByteArray(1, '\0') + "again\r\n");
+
+    const QList<QJsonObject> log = ReadLog(folder.path());
+    QCOMPARE(log.size(), 2); // the job cut short is not among them
+    for (const QJsonObject& job : log) {
+        QCOMPARE(job.value("bytes").toInt(), TsplJob.size());
+        QCOMPARE(Strings(job.value("problems")), QStringList());
+    }
+}
+
+void TestVirtualPrinter::runsOutOfPaper() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    StartPrinter(folder.path(), {QStringLiteral("--paper-out-after"), QStringLiteral("1")});
+    if (QTest::currentTestFailed())
+        return;
+
+    QTcpSocket sender;
+    ConnectTo(sender);
+    sender.write(QByteArray("\x1b!?") + TsplJob + EchoQuestion("first"));
+    QCOMPARE(ReadAnswer(sender, 9), QByteArray(2, '\0') + "first\r\n"); // ready, printed
+
+    sender.write(TsplJob + EchoQuestion("second"));
+    QVERIFY(!sender.waitForReadyRead(500)); // not printed, so not answered
+    // Status queries say it is out of paper: TSPL 0x04, ESC/POS paper end.
+    sender.write(QByteArray("\x1b!?") + QByteArray::fromHex("100404"));
+    QCOMPARE(ReadAnswer(sender, 2), QByteArray::fromHex("0472"));
+    QCOMPARE(ReadLog(folder.path()).size(), 1);
+}
+
+void TestVirtualPrinter::readsNoFasterThanTheBaudRate() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    constexpr int Baud = 115200;
+    StartPrinter(folder.path(), {QStringLiteral("--baud"), QString::number(Baud)});
+    if (QTest::currentTestFailed())
+        return;
+
+    const QByteArray stream = TsplLabel(40, 6000) + EchoQuestion("sent");
+    QElapsedTimer clock;
+    clock.start();
+    QTcpSocket sender;
+    ConnectTo(sender);
+    sender.write(stream);
+    QCOMPARE(ReadAnswer(sender, 7), QByteArray(1, '\0') + "sent\r\n");
+    // 10 bits a byte: the answer cannot come before the last byte had time to arrive.
+    QVERIFY2(clock.elapsed() >= qint64(stream.size()) * 10 * 1000 / Baud,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(ReadLog(folder.path()).size(), 1);
+}
+
+void TestVirtualPrinter::printsAtItsSpeed_data() {
+    QTest::addColumn<int>("labels");
+    QTest::addColumn<int>("leastMs");
+
+    // 40 mm labels (320 dots at 8 dots per mm) at 100 mm/s, one after another.
+    QTest::newRow("one label") << 1 << 400;
+    QTest::newRow("two labels") << 2 << 800;
+}
+
+void TestVirtualPrinter::printsAtItsSpeed() {
+    QFETCH(int, labels);
+    QFETCH(int, leastMs);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    StartPrinter(folder.path(), {QStringLiteral("--speed"), QStringLiteral("100"),
+                                 QStringLiteral("--dots-per-mm"), QStringLiteral("8")});
+    if (QTest::currentTestFailed())
+        return;
+
+    QTcpSocket sender;
+    ConnectTo(sender);
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray stream;
+    for (int label = 0; label < labels; ++label)
+        stream += TsplLabel(40);
+    sender.write(stream + EchoQuestion("out"));
+    QCOMPARE(ReadAnswer(sender, labels + 5), QByteArray(labels, '\0') + "out\r\n");
+    QVERIFY2(clock.elapsed() >= leastMs, qPrintable(QString::number(clock.elapsed())));
+    const QList<QJsonObject> log = ReadLog(folder.path());
+    QCOMPARE(log.size(), labels);
+    QCOMPARE(log[0].value("canvas").toObject().value("height").toInt(), 320);
+}
+
 void TestVirtualPrinter::decodesCapturedFile() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -291,6 +512,16 @@ void TestVirtualPrinter::refusesBadUse_data() {
         << "Not a time in milliseconds: soon";
     QTest::newRow("bad host") << QStringList{"--host", "printer", "--port", "0", "--out", "{dir}"}
                               << "Not an IP address";
+    QTest::newRow("baud too low") << QStringList{"--baud", "300", "--port", "0", "--out", "{dir}"}
+                                  << "--baud: '300' is not a whole number from 1200 to 10000000";
+    QTest::newRow("speed of 0") << QStringList{"--speed", "0", "--port", "0", "--out", "{dir}"}
+                                << "--speed: '0' is not a whole number from 1 to 1000";
+    QTest::newRow("drop after no bytes")
+        << QStringList{"--drop-after-bytes", "0", "--port", "0", "--out", "{dir}"}
+        << "--drop-after-bytes: '0' is not a whole number of 1 or more";
+    QTest::newRow("paper out after -1")
+        << QStringList{"--paper-out-after", "-1", "--port", "0", "--out", "{dir}"}
+        << "--paper-out-after: '-1' is not a whole number of 0 or more";
     QTest::newRow("port in use") << QStringList{"--port", "{busy}", "--out", "{dir}"}
                                  << "Cannot listen on 127.0.0.1:";
 }
@@ -326,7 +557,9 @@ void TestVirtualPrinter::showsHelp() {
     QVERIFY(printer.waitForFinished(30000));
     QCOMPARE(printer.exitCode(), 0);
     const QString help = QString::fromUtf8(printer.readAllStandardOutput());
-    for (const char* option : {"--port", "--host", "--out", "--status-byte", "--decode"})
+    for (const char* option :
+         {"--port", "--host", "--out", "--status-byte", "--decode", "--baud", "--speed",
+          "--drop-after-bytes", "--paper-out-after", "--answer-none"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 

@@ -1,5 +1,6 @@
 #include "escpos_decoder.h"
 
+#include "printer_question.h"
 #include "raster_canvas.h"
 
 #include <QImage>
@@ -44,6 +45,14 @@ TDecodeStep TEscPosDecoder::Step(QByteArrayView bytes, qint64 offset, bool strea
     }
     if (bytes.size() < 2 && (first == Esc || first == Gs) && !streamEnded)
         return {0, TStepOutcome::soNeedMore};
+    if (first == Gs) {
+        // The process ID question has the job printed first: the job ends before it.
+        const TQuestionMatch question = TQuestionMatch::ProcessId(bytes, streamEnded);
+        if (question.NeedMore)
+            return {0, TStepOutcome::soNeedMore};
+        if (question.Used > 0)
+            return {0, TStepOutcome::soNextJob};
+    }
     FlushGarbage();
 
     if (!FStarted) {

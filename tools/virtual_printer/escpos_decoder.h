@@ -10,7 +10,7 @@
 // n dots), FF and GS FF. A job runs from one ESC @ to the next; in the raster bands stack
 // downwards, 24 rows each, so a feed between bands that is no whole number of bands
 // (which would leave gaps on paper) is reported. The label picture puts each band where
-// the paper was when it printed.
+// the paper was when it printed. GS ( H fn 48 (the process ID question) ends the job.
 class TEscPosDecoder : public TLanguageDecoder {
 public:
     static constexpr int BandRows = 24;

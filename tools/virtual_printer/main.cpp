@@ -17,6 +17,10 @@
 
 namespace {
 
+constexpr int MinBaud = 1200;
+constexpr int MaxBaud = 10000000;
+constexpr int MaxSpeed = 1000;
+
 int DecodeFile(const QString& path, int dotsPerMm, TJobLog& log, QTextStream& out) {
     TPrinterStreamDecoder decoder;
     decoder.SetDotsPerMm(dotsPerMm);
@@ -80,8 +84,42 @@ int main(int argc, char* argv[]) {
                        "ESC ! ?) sent between jobs: ready, paper-out, cover-open or paper-jam "
                        "(default ready)."),
         QStringLiteral("STATE"), QStringLiteral("ready"));
+    const QCommandLineOption baud(
+        QStringLiteral("baud"),
+        QStringLiteral("Read no faster than N bits per second, %1, 10 bits a byte, as over a "
+                       "serial link (Bluetooth: about 115200); the sender's writes then take "
+                       "that time (default: no limit).")
+            .arg(WholeNumberRange(MinBaud, MaxBaud)),
+        QStringLiteral("N"));
+    const QCommandLineOption speed(
+        QStringLiteral("speed"),
+        QStringLiteral("Print MM_PER_S mm of label a second, %1: a label takes its length "
+                       "(printed dots / --dots-per-mm) divided by the speed to leave the head, "
+                       "one after another; completion questions wait for it (default: no "
+                       "limit).")
+            .arg(WholeNumberRange(1, MaxSpeed)),
+        QStringLiteral("MM_PER_S"));
+    const QCommandLineOption dropAfter(
+        QStringLiteral("drop-after-bytes"),
+        QStringLiteral("Break the connection once K bytes (%1) have been received since the "
+                       "start, as a link that fails in the middle of a job; the job cut short "
+                       "is not printed. Once only: later connections work.")
+            .arg(WholeNumberRange(1)),
+        QStringLiteral("K"));
+    const QCommandLineOption paperOutAfter(
+        QStringLiteral("paper-out-after"),
+        QStringLiteral("Run out of paper after N labels (%1): status queries then answer paper "
+                       "out, later jobs are not printed and the completion questions after "
+                       "them are not answered.")
+            .arg(WholeNumberRange(0)),
+        QStringLiteral("N"));
+    const QCommandLineOption answerNone(
+        QStringLiteral("answer-none"),
+        QStringLiteral("Never answer anything: no status or completion answers, no "
+                       "--status-byte (a printer that does not talk back)."));
     for (const QCommandLineOption& option :
-         {port, host, outDir, statusByte, pause, idle, decode, dotsPerMm, state})
+         {port, host, outDir, statusByte, pause, idle, decode, dotsPerMm, state, baud, speed,
+          dropAfter, paperOutAfter, answerNone})
         commandLine.AddOption(option);
     if (const std::optional<int> end = commandLine.Parse(QCoreApplication::arguments()))
         return *end;
@@ -108,8 +146,19 @@ int main(int argc, char* argv[]) {
                 QStringLiteral("Not a printer state (ready, paper-out, cover-open, paper-jam): %1")
                     .arg(parser.value(state)));
 
-        TVirtualPrinterServer server(
-            log, out, err, {parser.isSet(statusByte), pauseMs, idleMs, int(*dots), *printerState});
+        TVirtualPrinterServer::TOptions options{parser.isSet(statusByte), pauseMs, idleMs,
+                                                int(*dots), *printerState};
+        if (parser.isSet(baud))
+            options.Baud = WholeNumberOption(parser, baud.names().first(), MinBaud, MaxBaud);
+        if (parser.isSet(speed))
+            options.SpeedMmPerSecond =
+                WholeNumberOption(parser, speed.names().first(), 1, MaxSpeed);
+        if (parser.isSet(dropAfter))
+            options.DropAfterBytes = WholeNumberOption(parser, dropAfter.names().first(), 1);
+        if (parser.isSet(paperOutAfter))
+            options.PaperOutAfter = WholeNumberOption(parser, paperOutAfter.names().first(), 0);
+        options.AnswerNone = parser.isSet(answerNone);
+        TVirtualPrinterServer server(log, out, err, options);
         QString error;
         if (!server.Listen(address, portNumber, &error)) {
             err << "Cannot listen on " << address.toString() << ":" << portNumber << ": " << error

@@ -60,6 +60,7 @@ void TPrinterStreamDecoder::Finish() {
                                               .arg(FStrayCount)
                                               .arg(QuoteBytes(FStraySample, StraySampleSize)));
         FJobs.push_back(recorder.Take());
+        ++FJobsEnded;
         FStrayOffset = -1;
         FStrayCount = 0;
         FStraySample.clear();
@@ -75,6 +76,26 @@ std::vector<TPrinterJob> TPrinterStreamDecoder::TakeJobs() {
     return jobs;
 }
 
+std::vector<TPrinterQuestion> TPrinterStreamDecoder::TakeQuestions() {
+    std::vector<TPrinterQuestion> questions;
+    questions.swap(FQuestions);
+    return questions;
+}
+
+bool TPrinterStreamDecoder::Abandon() {
+    const bool dropped = FDecoder || FPos < FBuffer.size();
+    FDecoder.reset();
+    FRecorder.reset();
+    FLanguage.clear();
+    FStrayOffset = -1;
+    FStrayCount = 0;
+    FStraySample.clear();
+    FBuffer.clear();
+    FPos = 0;
+    FOffset = 0;
+    return dropped;
+}
+
 std::vector<TPrinterJob> TPrinterStreamDecoder::Decode(QByteArrayView stream) {
     TPrinterStreamDecoder decoder;
     decoder.Feed(stream);
@@ -86,6 +107,19 @@ void TPrinterStreamDecoder::Run(bool streamEnded) {
     while (FPos < FBuffer.size()) {
         const QByteArrayView rest = QByteArrayView(FBuffer).sliced(FPos);
         if (!FDecoder) {
+            const TQuestionMatch question = TQuestionMatch::Any(rest, streamEnded);
+            if (question.NeedMore)
+                return;
+            if (question.Used > 0) {
+                TPrinterQuestion taken;
+                taken.Kind = question.Kind;
+                taken.Bytes = rest.first(question.Used).toByteArray();
+                taken.Offset = FOffset;
+                taken.JobsBefore = FJobsEnded;
+                FQuestions.push_back(taken);
+                Use(question.Used);
+                continue;
+            }
             const auto first = static_cast<uchar>(rest[0]);
             if (!LanguageOf(first).isEmpty()) {
                 BeginJob(first);
@@ -142,6 +176,7 @@ void TPrinterStreamDecoder::BeginJob(uchar first) {
 void TPrinterStreamDecoder::EndJob() {
     FDecoder->Finish(FOffset);
     FJobs.push_back(FRecorder->Take());
+    ++FJobsEnded;
     FDecoder.reset();
     FRecorder.reset();
     FLanguage.clear();
