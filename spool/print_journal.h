@@ -43,19 +43,19 @@ struct TJournalEntry {
     qint64 Bytes = 0;       // bytes sent so far
     TPrintJobState State = TPrintJobState::jsQueued;
     QString Error;
-    QString Source;      // "app" or "cli"
-    QByteArray Picture;  // the label as printed (PNG), for a reprint
+    QString Source;       // "app" or "cli"
+    QByteArray Picture;   // the label as printed (PNG), for a reprint
     qint64 ReprintOf = 0; // the job this one prints again; 0 for none
     QString Reason;       // why it was printed again
 };
 
 // What Entries lists.
 struct TJournalFilter {
-    std::optional<QDateTime> Since;    // queued at or after
-    QList<TPrintJobState> States;      // empty: every state
-    QString Text;                      // in the template, item key, caption, printer or error
-    int Limit = 0;                     // 0: no limit
-    bool WithPictures = false;         // pictures are large: left out unless asked for
+    std::optional<QDateTime> Since; // queued at or after
+    QList<TPrintJobState> States;   // empty: every state
+    QString Text;                   // in the template, item key, caption, printer or error
+    int Limit = 0;                  // 0: no limit
+    bool WithPictures = false;      // pictures are large: left out unless asked for
 };
 
 // The print journal: every job, in an SQLite file of its own beside the template store,

@@ -128,7 +128,25 @@ TJobOutcome TPrinterSession::PrintConfirmed(const TSessionJob& job, const std::a
             }
             outcome.CopiesConfirmed = std::min(outcome.CopiesConfirmed, outcome.CopiesSent);
         };
+        // The answers to the rest, each within the time-out of the one before; false when
+        // the printer fell silent first.
+        const auto awaitConfirmed = [&](int copies) {
+            while (outcome.CopiesConfirmed < copies) {
+                const QByteArray more = FConnection->Receive(FLink->ReceiveTimeout());
+                if (more.isEmpty())
+                    return false;
+                count(answers.Take(more));
+                if (progress)
+                    progress(outcome.CopiesSent, outcome.CopiesConfirmed, outcome.Bytes);
+            }
+            return true;
+        };
+        bool answering = true;
         for (int copy = 1; copy <= job.Copies; ++copy) {
+            // At most one copy ahead of the printer: a stop then stops what has not printed,
+            // and the copies counted as sent are the printer's, not the link's buffers'.
+            if (copy > 2 && !(answering = awaitConfirmed(copy - 2)))
+                break;
             if (copy > 1 && Stopped(stop))
                 break;
             QByteArray bytes = EncodePrinterStream(job.Bitmap, job.Options);
@@ -145,15 +163,8 @@ TJobOutcome TPrinterSession::PrintConfirmed(const TSessionJob& job, const std::a
             if (progress)
                 progress(outcome.CopiesSent, outcome.CopiesConfirmed, outcome.Bytes);
         }
-        // The answers to the rest, each within the time-out of the one before.
-        while (outcome.CopiesConfirmed < outcome.CopiesSent) {
-            const QByteArray more = FConnection->Receive(FLink->ReceiveTimeout());
-            if (more.isEmpty())
-                break;
-            count(answers.Take(more));
-            if (progress)
-                progress(outcome.CopiesSent, outcome.CopiesConfirmed, outcome.Bytes);
-        }
+        if (answering)
+            awaitConfirmed(outcome.CopiesSent);
         if (outcome.CopiesConfirmed < outcome.CopiesSent) {
             // A printer that answers and falls silent has a reason: it is asked for it, and
             // the job may or may not have printed.
