@@ -1,6 +1,7 @@
 #include "label_dialog.h"
 
 #include "main_form.h"
+#include "print_queue_bar.h"
 
 #include "background/visual_process_helper.h"
 #include "base/exception.h"
@@ -17,12 +18,14 @@
 #include "service/rest_module.h"
 #include "settings/app_settings.h"
 #include "settings/device_utilities.h"
+#include "spool/print_queue.h"
 #include "templates/database_module.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QThread>
+#include <QVBoxLayout>
 
 using enum TAsInputParamType;
 
@@ -31,36 +34,9 @@ const QString kItemParam = QStringLiteral("Item");
 const QString kFeedTypeParam = QStringLiteral("Feed Type");
 const QString kPrintCountParam = QStringLiteral("Print Count");
 const QString kPreviewParam = QStringLiteral("Label Preview");
+const QString kPrintQueueParam = QStringLiteral("Print Queue");
 const QString kNotFoundSound = QStringLiteral("notification.mp3");
 
-// The parts of a print that leave the dialog for the worker.
-struct TLabelPrint {
-    QByteArray Png;
-    int Copies = 1;
-    int FeedType = 0;
-    TPrinterChoice Printer;
-    TPrinterLanguage Language = TPrinterLanguage::plEscPos;
-    int Direction = 0;
-    bool DoubleLabel = false;
-    qint32 PrintWidth = 0;
-    QString Profile; // the setting "Printer profile"
-};
-
-void PrintOnWorker(const TLabelPrint& job, TPrinterLink& link) {
-    QImage bitmap;
-    if (job.Png.isEmpty() || !bitmap.loadFromData(job.Png, "PNG"))
-        throw TException(QStringLiteral("There is no label picture to print"));
-    link.PrintBitmap(job.Printer, bitmap, job.Copies,
-                     TPrinterStreamOptions::ForProfile(TPrinterProfile::Parse(job.Profile),
-                                                       job.Language, quint8(job.Direction),
-                                                       job.DoubleLabel, job.PrintWidth));
-    const QByteArray feed = EscFeedBytes(job.FeedType);
-    // The feed follows the copies on a connection of its own.
-    if (job.Language == TPrinterLanguage::plEscPos && !feed.isEmpty())
-        link.SendToPrinter(job.Printer, feed);
-    // The printer finishes the paper movement before the next label may be sent.
-    QThread::msleep(TLabelDialog::PrintPauseMs);
-}
 } // namespace
 
 QStringList TLabelDialog::FeedTypeNames() {
@@ -134,15 +110,21 @@ void TLabelDialog::Build(const QString& title) {
     }
     TAsInputParam& count = params->Add(kPrintCountParam, ipInteger, 1);
     count.Min = 1;
+    // Room for the queue's line and its buttons, which the bar fills.
+    params->Add(kPrintQueueParam, ipLabel, QStringLiteral("\n"));
     TAsInputParam& preview = params->Add(kPreviewParam, ipPicture);
-    preview.Tag = -1; // without its picture tool bar
+    preview.Tag = -1;          // without its picture tool bar
     preview.FillHeight = true; // as large as the window leaves room for
     // Print is refused until the chosen item's label is drawn: no other label may go out.
     preview.Validate = true;
 
+    // Print queues the label and leaves the dialog open for the next scan.
+    params->OnApply = [self] {
+        self->Enqueue();
+    };
+
     TAsDialog::InputQuery(
-        title, params, [self](bool accepted) { self->Accept(accepted); }, QStringLiteral("Print"),
-        QStringLiteral("Cancel"), 0);
+        title, params, [](bool) {}, QStringLiteral("Print"), QStringLiteral("Cancel"), 0);
 
     // The form is built by now.
     for (int i = 0; i < boxNames.size(); ++i)
@@ -154,6 +136,17 @@ void TLabelDialog::Build(const QString& title) {
             FHost = static_cast<QWidget*>(parent);
             break;
         }
+    if (QWidget* room = params->ItemByName(kPrintQueueParam)->Control.data(); room && FForm) {
+        auto* label = qobject_cast<QLabel*>(room);
+        if (label)
+            label->clear();
+        auto* layout = new QVBoxLayout(room);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new TPrintQueueBar(FForm->PrintQueue(), room);
+        bar->setFont(room->font());
+        bar->setPalette(room->palette());
+        layout->addWidget(bar);
+    }
 }
 
 bool TLabelDialog::Shown() const {
@@ -209,8 +202,9 @@ void TLabelDialog::Search(const QString& text) {
         },
         [self, searchNo, searchValue](const TException& error) {
             // Said in the dialog, which stays ready for the next scan.
-            self->SearchFailed(searchNo, QStringLiteral("Search for %1 failed: %2")
-                                             .arg(searchValue, error.Message()));
+            self->SearchFailed(
+                searchNo,
+                QStringLiteral("Search for %1 failed: %2").arg(searchValue, error.Message()));
         });
 }
 
@@ -225,11 +219,14 @@ void TLabelDialog::SearchFailed(int searchNo, const QString& message) {
         FForm->SoundPlayer().Play(kNotFoundSound);
 }
 
+QString TLabelDialog::KeyField() {
+    return AppSettings().SearchItemDisplayField().section(QLatin1Char(','), 0, 0).trimmed();
+}
+
 int TLabelDialog::ExactMatch(TDataSet& items, const QString& searched) const {
     const QString wanted = TrimmedOfBlanksAndControls(searched);
-    const QString keyField = AppSettings().SearchItemDisplayField().section(QLatin1Char(','), 0, 0);
     QList<TField*> fields;
-    for (const QString& name : {keyField.trimmed(), QStringLiteral("Barcode")})
+    for (const QString& name : {KeyField(), QStringLiteral("Barcode")})
         if (TField* field = name.isEmpty() ? nullptr : items.FindField(name))
             fields << field;
     int match = -1;
@@ -300,9 +297,14 @@ void TLabelDialog::Preview(const QString& text) {
                 QStringLiteral("The template %1 is no longer there").arg(FTemplateName));
         FTemplateId = *renumbered;
     }
+    // What the journal says the label is of.
+    FRestData->SetRecNo(recNo);
+    const QString keyField = KeyField();
+    TField* key = keyField.isEmpty() ? nullptr : FRestData->FindField(keyField);
+    TPreviewItem item{key ? key->AsString() : QString(), text};
     const auto self = shared_from_this();
-    const auto draw = [self, labels, previewNo, autoprint] {
-        CallShowingErrors([&] { self->DrawPreview(*labels, previewNo, autoprint); });
+    const auto draw = [self, labels, previewNo, autoprint, item] {
+        CallShowingErrors([&] { self->DrawPreview(*labels, previewNo, autoprint, item); });
     };
     if (!labels->HasBarcode()) {
         draw();
@@ -314,9 +316,11 @@ void TLabelDialog::Preview(const QString& text) {
     GetBarcodesOnline(*labels, options, draw);
 }
 
-void TLabelDialog::DrawPreview(const TPrintLabels& labels, int previewNo, bool autoprint) {
+void TLabelDialog::DrawPreview(const TPrintLabels& labels, int previewNo, bool autoprint,
+                               const TPreviewItem& item) {
     if (previewNo != FLatestPreview || !Shown())
         return;
+    FPreviewItem = item;
     const QImage bitmap = PrintLabelsToPrintBitmap(labels, AppSettings().PrintDoubleLabel());
     FPreviewPng = BitmapToBytes(bitmap);
     FPreviewWidth = bitmap.width();
@@ -325,50 +329,50 @@ void TLabelDialog::DrawPreview(const TPrintLabels& labels, int previewNo, bool a
     FPreview->SetPicture(bitmap);
     // Automatic printing waits for the drawn label, barcode pictures included.
     if (autoprint)
-        FParams->AcceptAndClose();
+        FParams->Apply();
 }
 
 void TLabelDialog::ClearPreview() {
     ++FLatestPreview;
     FPreviewPng.clear();
     FPreviewWidth = 0;
+    FPreviewItem = {};
     if (TAsInputParam* param = Param(kPreviewParam))
         param->ValueBytes.clear();
     if (FPreview)
         FPreview->Clear();
 }
 
-void TLabelDialog::Accept(bool accepted) {
-    if (!accepted || !FHost || !FForm)
+void TLabelDialog::Enqueue() {
+    if (!FHost || !FForm)
         return;
-    CallShowingErrors([&] {
-        TAppSettings& settings = AppSettings();
-        TLabelPrint job;
-        // The label as drawn, not the dialog's lossy copy of the shown picture.
-        job.Png = FPreviewPng;
-        job.Copies = Param(kPrintCountParam)->Value.toInt();
-        if (FEscPos)
-            job.FeedType =
-                std::max(0, int(FeedTypeNames().indexOf(Param(kFeedTypeParam)->Value.toString())));
-        settings.SetFeedLines(job.FeedType);
+    // Refused until the chosen item's label is drawn; autoprint comes only once it is.
+    if (FPreviewPng.isEmpty())
+        throw TException(QStringLiteral("There is no label picture to print"));
+    TAppSettings& settings = AppSettings();
+    int feedType = 0;
+    if (FEscPos)
+        feedType =
+            std::max(0, int(FeedTypeNames().indexOf(Param(kFeedTypeParam)->Value.toString())));
+    if (feedType != settings.FeedLines()) {
+        settings.SetFeedLines(feedType);
         settings.Save();
-        job.Printer = FForm->ChosenPrinter();
-        job.Language = TPrinterLanguage(settings.PrintCommandType());
-        job.Direction = settings.PrintDirection();
-        job.DoubleLabel = settings.PrintDoubleLabel();
-        job.PrintWidth = settings.PrintWidthFor(FPreviewWidth);
-        job.Profile = settings.PrinterProfile();
-        std::shared_ptr<TPrinterLink> link = FForm->CreatePrinterLink();
-        std::shared_ptr<TBluetoothManager> bluetooth = FForm->Bluetooth();
-        QPointer<TMainForm> form = FForm;
-        TVisualProcessHelper::Run(
-            [job, link, bluetooth] { PrintOnWorker(job, *link); }, QStringLiteral("Print Label"),
-            [form] {
-                if (form)
-                    form->GenerateLabelDialog();
-            },
-            [](const TException& error) {
-                TAsDialog::ShowError(&error, QString(), QStringLiteral("OK"), 0);
-            });
-    });
+    }
+    const TPrinterChoice printer = FForm->ChosenPrinter();
+    if (printer.Address.isEmpty())
+        throw TException(QStringLiteral("No printer selected"));
+    TQueuedJob job = FForm->LabelJob(
+        FPreviewPng, std::max(1, Param(kPrintCountParam)->Value.toInt()), feedType, printer);
+    job.Entry.Template = FTemplateName;
+    job.Entry.ItemKey = FPreviewItem.Key;
+    job.Entry.ItemCaption = FPreviewItem.Caption.simplified();
+    FForm->PrintQueue().Add(std::move(job));
+    // Ready for the next scan: the search box has the focus with its text selected, so that
+    // the next code replaces it.
+    for (const QPointer<QLineEdit>& box : FSearchBoxes)
+        if (box) {
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+            break;
+        }
 }

@@ -31,7 +31,6 @@ using TItemCaption = std::function<QString(const TDataSet& items)>;
 class TLabelDialog : public std::enable_shared_from_this<TLabelDialog> {
 public:
     static constexpr int MaxItems = 50;
-    static constexpr int PrintPauseMs = 500;
 
     // Opens the dialog for the template with `templateId`, titled `title`. Without
     // `caption`, an item is shown by the fields of "Search item display field".
@@ -61,9 +60,18 @@ private:
     // "Barcode" field equals `searched`; -1 when none or more than one does.
     int ExactMatch(TDataSet& items, const QString& searched) const;
     void Preview(const QString& text);
-    void DrawPreview(const TPrintLabels& labels, int previewNo, bool autoprint);
+    // The item a preview shows, for the print journal: its key field and its caption.
+    struct TPreviewItem {
+        QString Key;
+        QString Caption;
+    };
+    // The key field: the first of "Search item display field".
+    static QString KeyField();
+    void DrawPreview(const TPrintLabels& labels, int previewNo, bool autoprint,
+                     const TPreviewItem& item);
     void ClearPreview();
-    void Accept(bool accepted);
+    // Print: the drawn label goes into the print queue, and the dialog waits for the next scan.
+    void Enqueue();
     TAsInputParam* Param(const QString& name) const;
 
     QPointer<TMainForm> FForm;
@@ -87,4 +95,5 @@ private:
     // The preview as drawn, losslessly: what is printed.
     QByteArray FPreviewPng;
     qint32 FPreviewWidth = 0;
+    TPreviewItem FPreviewItem;
 };

@@ -12,6 +12,8 @@
 #include "settings/app_settings.h"
 #include "settings/simple_theme_param.h"
 #include "settings/theme.h"
+#include "spool/print_journal.h"
+#include "spool/print_queue.h"
 #include "templates/database_module.h"
 
 #include <QApplication>
@@ -365,6 +367,7 @@ void TMainForm::showEvent(QShowEvent* event) {
         lvTemplates->clear();
         cmbPrinter->clear();
     }
+    OfferUnfinishedJobs();
     btnUpdate->hide();
 }
 

@@ -22,7 +22,10 @@ class TAsRectangle;
 class TBluetoothManager;
 class TDatabaseModule;
 class TMemDataSet;
+class TPrintJournal;
+class TPrintQueue;
 class TRestModule;
+struct TQueuedJob;
 
 // The role a template entry keeps its tag in: the 1-based record number of its row in
 // the template table when the list was filled.
@@ -57,6 +60,14 @@ public:
     std::unique_ptr<TPrinterLink> CreatePrinterLink() const;
     // How long printing waits for a printer's replies; tests shorten it.
     void SetPrinterTimeouts(int receiveTimeoutMs, int drainPauseMs);
+    // The print queue of the window's labels, recording into the print journal.
+    TPrintQueue& PrintQueue();
+    // The print journal in the user's data folder; none when it cannot be opened (said once).
+    TPrintJournal* PrintJournal();
+    // A job for `printer` of the label `png` as the settings say now; throws "There is no
+    // label picture to print" for a picture that cannot be read.
+    TQueuedJob LabelJob(const QByteArray& png, int copies, int feedType,
+                        const TPrinterChoice& printer) const;
     // The window's notices; a QtMultimedia player, made on first use, unless one is set.
     TSoundPlayer& SoundPlayer();
     void SetSoundPlayer(std::unique_ptr<TSoundPlayer> player);
@@ -122,6 +133,8 @@ private:
     // gone (held by the transfer's closures, freed on this thread whichever way it ends);
     // none while one of that kind runs: a repeated tap is ignored.
     std::shared_ptr<void> BeginTransfer(TTransfer kind);
+    // Jobs the last run left queued or half sent: offered once, to print or to drop.
+    void OfferUnfinishedJobs();
 
     std::shared_ptr<TBluetoothManager> FBluetooth;
     std::unique_ptr<TDatabaseModule> FStore;
@@ -135,6 +148,11 @@ private:
     int FPrinterReceiveTimeoutMs = TPrinterLink::ReceiveTimeoutMs;
     int FPrinterDrainPauseMs = TPrinterLink::DrainPauseMs;
     std::set<TTransfer> FTransfers;
+    // The journal outlives the queue that records into it.
+    std::unique_ptr<TPrintJournal> FJournal;
+    bool FJournalTried = false;
+    std::unique_ptr<TPrintQueue> FPrintQueue;
+    bool FUnfinishedOffered = false;
 
     TAsRectangle* rectTopStrip = nullptr;
     TAsRectangle* rectTitleBar = nullptr;

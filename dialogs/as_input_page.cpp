@@ -584,3 +584,21 @@ void TAsInputPage::ForgetParams() {
 void TAsInputPage::AcceptAndClose() {
     FHost.CloseDialog(mrOk);
 }
+
+bool TAsInputPage::AcceptsOk() {
+    if (!ValidateInputs())
+        return false;
+    if (!FParams || !FParams->OnApply)
+        return true;
+    Apply();
+    return false;
+}
+
+void TAsInputPage::Apply() {
+    if (!FParams || !FParams->OnApply)
+        return;
+    WriteBackValues();
+    // A copy: what it runs may replace the list's handler.
+    const std::function<void()> apply = FParams->OnApply;
+    CallShowingErrors(apply);
+}

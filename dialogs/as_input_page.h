@@ -46,7 +46,10 @@ public:
     // it is allowed.
     bool ValidateInputs();
 
-    bool AcceptsOk() override { return ValidateInputs(); }
+    // A form whose list has OnApply applies and stays open: OK never closes it.
+    bool AcceptsOk() override;
+    // Writes the values back and runs the list's OnApply, the form staying open.
+    void Apply();
     // In a box to type into: the next one, as NextFocus; in the form's last single-line
     // box OK, unless the box has an Enter handler of its own. Elsewhere nothing (a button
     // has pressed itself).

@@ -102,6 +102,11 @@ void TAsInputParams::AcceptAndClose() {
         FShownOn->AcceptAndClose();
 }
 
+void TAsInputParams::Apply() {
+    if (FShownOn)
+        FShownOn->Apply();
+}
+
 QString TAsInputParams::ToCommaSeperatedValues() const {
     QString result;
     for (const auto& item : FItems)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -153,6 +154,9 @@ public:
     bool AutoDispose = false;
     // Not owned; shown at the left of the title bar.
     const QPixmap* Icon = nullptr;
+    // When set, OK applies instead of closing: the values are written back, this runs, and
+    // the form stays open for the next input; Cancel closes it.
+    std::function<void()> OnApply;
     // NOLINTEND(misc-non-private-member-variables-in-classes)
 
     TAsInputParam& Add();
@@ -174,6 +178,8 @@ public:
     void NextFocus();
     // Closes the form showing this list as accepted, without validation.
     void AcceptAndClose();
+    // Applies the form showing this list (see OnApply), without validation.
+    void Apply();
     // Every Value as text, in order, with nothing between them.
     QString ToCommaSeperatedValues() const;
 

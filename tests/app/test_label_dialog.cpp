@@ -13,9 +13,9 @@
 #include "background/visual_progress_form.h"
 #include "data/mem_data_set.h"
 #include "dialogs/as_dialog.h"
-#include "dialogs/as_rectangle.h"
 #include "dialogs/as_dialog_form.h"
 #include "dialogs/as_input_controls.h"
+#include "dialogs/as_rectangle.h"
 #include "dialogs/controls/as_button.h"
 #include "dialogs/controls/as_picture_view.h"
 #include "platform/bluetooth_manager.h"
@@ -26,6 +26,7 @@
 #include "printing/raster.h"
 #include "service/rest_module.h"
 #include "settings/app_settings.h"
+#include "spool/print_queue.h"
 #include "templates/database_module.h"
 
 #include <QApplication>
@@ -210,8 +211,8 @@ private:
     static QString ItemCaption(const TDataSet& items);
     // The feed lines as saved in the settings file.
     int StoredFeedLines() const;
-    // Waits until a dialog other than `before` shows the label dialog again.
-    void ExpectReopened(const QPointer<TInternalAsDialogForm>& before);
+    // Waits until the queue has printed, and checks that the dialog waits for the next scan.
+    void ExpectReadyForNextScan(const QPointer<TInternalAsDialogForm>& host);
     void SaveShot(QWidget* widget, const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> FDir;
@@ -374,11 +375,16 @@ QStringList TestLabelDialog::ComboTexts(QComboBox* combo) const {
     return texts;
 }
 
-void TestLabelDialog::ExpectReopened(const QPointer<TInternalAsDialogForm>& before) {
-    QTRY_VERIFY_WITH_TIMEOUT(Host(TAsDialogType::dtInputQuery) &&
-                                 Host(TAsDialogType::dtInputQuery) != before.data(),
-                             20000);
-    QVERIFY(Items(Host(TAsDialogType::dtInputQuery))->count() == 0);
+void TestLabelDialog::ExpectReadyForNextScan(const QPointer<TInternalAsDialogForm>& host) {
+    // The label went into the queue, and the dialog stays for the next scan: its first search
+    // box has the focus, with the code selected so that the next one replaces it.
+    QTRY_VERIFY_WITH_TIMEOUT(FForm->PrintQueue().Idle(), 20000);
+    QVERIFY(host && host->isVisible());
+    QCOMPARE(Host(TAsDialogType::dtInputQuery), host.data());
+    if (auto* box = Control<QLineEdit>(host, 0); box && !box->text().isEmpty()) {
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->selectedText(), box->text());
+    }
 }
 
 void TestLabelDialog::SaveShot(QWidget* widget, const QString& name) const {
@@ -432,7 +438,7 @@ void TestLabelDialog::printsThePreview() {
                                                     : TPrintLabelBarcodeType::Code128),
                  found->FieldByName(barcodeField).AsString());
     }
-    ExpectReopened(host);
+    ExpectReadyForNextScan(host);
 }
 
 // A Print pressed after another item is chosen but before its label is drawn (a slow barcode
@@ -469,7 +475,7 @@ void TestLabelDialog::printWaitsForTheChosenItemsLabel() {
     found->SetRecNo(2);
     QCOMPARE(ReadWithZxing(printed, TPrintLabelBarcodeType::Code128),
              found->FieldByName(QStringLiteral("Barcode")).AsString());
-    ExpectReopened(host);
+    ExpectReadyForNextScan(host);
 }
 
 void TestLabelDialog::autoprintsOnlyAnExactMatch_data() {
@@ -512,7 +518,7 @@ void TestLabelDialog::autoprintsOnlyAnExactMatch() {
                          job.value(QStringLiteral("png")).toString());
     QCOMPARE(RasterDifference(printed, Expected(row, *found, 1), 900), QString());
     QVERIFY(!Host(TAsDialogType::dtMessage));
-    ExpectReopened(host);
+    ExpectReadyForNextScan(host);
 }
 
 void TestLabelDialog::printCountAndLineFeed() {
@@ -528,17 +534,17 @@ void TestLabelDialog::printCountAndLineFeed() {
     QTRY_VERIFY(Items(host)->count() > 0);
     QTRY_VERIFY(!Preview(host)->Picture().isNull());
     ClickCentre(host->btnOK);
-    // The print runs behind a progress window.
-    TVisualProgressForm* progress = nullptr;
-    QTRY_VERIFY([&] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (auto* form = qobject_cast<TVisualProgressForm*>(window); form && form->isVisible())
-                progress = form;
-        return progress != nullptr;
-    }());
-    QCOMPARE(progress->Message(), QStringLiteral("Print Label"));
-    SaveShot(progress, QStringLiteral("label-print-progress.png"));
-    ExpectReopened(host);
+    // The print runs in the queue, shown in the dialog, which covers nothing and stays open.
+    auto* line = host->findChild<QLabel*>(QStringLiteral("lblPrintQueue"));
+    QVERIFY(line);
+    QTRY_VERIFY(line->toolTip().startsWith(QStringLiteral("printing ")) &&
+                line->toolTip().endsWith(QStringLiteral("/3")));
+    QVERIFY(line->isVisible());
+    QVERIFY(host->findChild<QPushButton*>(QStringLiteral("btnQueueStop"))->isVisible());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<TVisualProgressForm*>(window) || !window->isVisible());
+    SaveShot(host, QStringLiteral("label-print-queue.png"));
+    ExpectReadyForNextScan(host);
     const QList<QJsonObject> jobs = ReadLog(FPrinterOut);
     QCOMPARE(jobs.size(), 4);
     const int bytes = jobs.at(0).value(QStringLiteral("bytes")).toInt();
@@ -575,7 +581,7 @@ void TestLabelDialog::otherLanguagesHaveNoFeed() {
     QTRY_VERIFY(!Preview(host)->Picture().isNull());
     const QImage shown = Preview(host)->Picture();
     ClickCentre(host->btnOK);
-    ExpectReopened(host);
+    ExpectReadyForNextScan(host);
     const QList<QJsonObject> jobs = ReadLog(FPrinterOut);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs.at(0).value(QStringLiteral("language")).toString(), language);
@@ -626,7 +632,7 @@ void TestLabelDialog::searchBoxes() {
     QVERIFY(host);
     QStringList expected;
     for (const QString& name :
-         boxes + QStringList{"Item", "Feed Type", "Print Count", "Label Preview"})
+         boxes + QStringList{"Item", "Feed Type", "Print Count", "Print Queue", "Label Preview"})
         expected << InputCaptionText(name);
     QCOMPARE(Captions(host), expected);
     for (int i = 0; i < boxes.size(); ++i) {
@@ -825,16 +831,35 @@ void TestLabelDialog::printerFailureShowsTheError() {
     QVERIFY(host);
     Search(host, QStringLiteral("tulip"));
     QTRY_VERIFY(!Preview(host)->Picture().isNull());
+    const QString caption = Items(host)->currentText();
     ClickCentre(host->btnOK);
-    TInternalAsDialogForm* error = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((error = Host(TAsDialogType::dtMessage)), 20000);
-    QVERIFY2(error->lblMessage->text().startsWith(message), qPrintable(error->lblMessage->text()));
-    // A failure on a chosen printer names it.
-    QCOMPARE(error->lblMessage->text().contains(QStringLiteral("(printer \"Gone\")")), selected);
-    QCOMPARE(error->lblTitle->text(), QStringLiteral("Error"));
-    QCOMPARE(error->btnOK->Text(), QStringLiteral("OK"));
-    SaveShot(error, QStringLiteral("label-print-error-%1.png").arg(QTest::currentDataTag()));
-    QVERIFY(!Host(TAsDialogType::dtInputQuery));
+    if (!selected) {
+        // Refused at once: nothing is queued for no printer.
+        TInternalAsDialogForm* error = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((error = Host(TAsDialogType::dtMessage)), 20000);
+        QCOMPARE(error->lblMessage->text(), message);
+        QCOMPARE(error->lblTitle->text(), QStringLiteral("Error"));
+        QVERIFY(FForm->PrintQueue().Idle());
+        SaveShot(error, QStringLiteral("label-print-error-%1.png").arg(QTest::currentDataTag()));
+        return;
+    }
+    // The job waits in the dialog with its error, naming the printer, until the operator
+    // retries, skips it or cancels the rest; the dialog stays for the next scan.
+    auto* line = host->findChild<QLabel*>(QStringLiteral("lblPrintQueue"));
+    QTRY_VERIFY_WITH_TIMEOUT(line->toolTip().startsWith(QStringLiteral("Not printed: ")), 20000);
+    QVERIFY2(
+        line->toolTip().startsWith(QStringLiteral("Not printed: %1: %2").arg(caption, message)),
+        qPrintable(line->toolTip()));
+    QVERIFY(line->toolTip().contains(QStringLiteral("(printer \"Gone\")")));
+    for (const QString& name : {QStringLiteral("btnQueueRetry"), QStringLiteral("btnQueueSkip"),
+                                QStringLiteral("btnQueueCancelRest")})
+        QVERIFY2(host->findChild<QPushButton*>(name)->isVisible(), qPrintable(name));
+    QVERIFY(!Host(TAsDialogType::dtMessage));
+    QCOMPARE(Host(TAsDialogType::dtInputQuery), host.data());
+    SaveShot(host, QStringLiteral("label-print-error-%1.png").arg(QTest::currentDataTag()));
+    ClickCentre(host->findChild<QPushButton*>(QStringLiteral("btnQueueSkip")));
+    QTRY_VERIFY(FForm->PrintQueue().Idle());
+    QCOMPARE(line->toolTip(), QString());
 }
 
 // The list is made when the window shows; a device paired afterwards must not take the place
@@ -857,7 +882,7 @@ void TestLabelDialog::printsOnTheChosenPrinterAfterPairing() {
     QTRY_VERIFY(!Preview(host)->Picture().isNull());
     ClickCentre(host->btnOK);
     QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
-    ExpectReopened(host);
+    ExpectReadyForNextScan(host);
     QVERIFY(!Host(TAsDialogType::dtMessage));
 }
 
@@ -981,7 +1006,7 @@ void TestLabelDialog::printsWithTheChosenProfile() {
     Search(host, QStringLiteral("tulip"));
     QTRY_VERIFY(!Preview(host)->Picture().isNull());
     ClickCentre(host->btnOK);
-    ExpectReopened(host);
+    ExpectReadyForNextScan(host);
     const QList<QJsonObject> jobs = ReadLog(FPrinterOut);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(jobs.at(0).value(QStringLiteral("language")).toString(), QStringLiteral("tspl"));
@@ -994,7 +1019,8 @@ void TestLabelDialog::printsWithTheChosenProfile() {
 void TestLabelDialog::previewFollowsTheWindow_data() {
     QTest::addColumn<QSize>("window");
     QTest::addColumn<int>("leastHeight"); // of the preview
-    QTest::newRow("wide window") << QSize(1280, 800) << 360;
+    // Below the print queue's line.
+    QTest::newRow("wide window") << QSize(1280, 800) << 330;
     QTest::newRow("phone upright") << QSize(480, 860) << 300;
     QTest::newRow("no room to spare") << QSize(900, 420) << 180;
 }
@@ -1019,7 +1045,8 @@ void TestLabelDialog::previewFollowsTheWindow() {
         QVERIFY(host->rectMessageBox->geometry().bottom() < host->height());
         QVERIFY(host->rectMessageBox->y() >= 0);
     }
-    SaveShot(host, QStringLiteral("label-dialog-%1x%2.png").arg(window.width()).arg(window.height()));
+    SaveShot(host,
+             QStringLiteral("label-dialog-%1x%2.png").arg(window.width()).arg(window.height()));
 }
 
 QTEST_MAIN(TestLabelDialog)
