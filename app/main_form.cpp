@@ -3,6 +3,7 @@
 #include "main_form_images.h"
 
 #include "app/login_form.h"
+#include "app/print_history.h"
 
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
@@ -288,6 +289,14 @@ void TMainForm::CreateDrawer() {
     connect(btnUpdate, &QPushButton::clicked, this, &TMainForm::DownloadVersion);
     connect(Button1, &QPushButton::clicked, this,
             [this] { CallShowingErrors([this] { FeedTest(); }); });
+    QPushButton* history =
+        NewButton(rectDrawer, QStringLiteral("btnPrintHistory"), QStringLiteral("Print History"));
+    history->setFixedWidth(kDrawerWidth - 24);
+    column->insertWidget(column->indexOf(btnPutTemplates) + 1, history, 0, Qt::AlignHCenter);
+    connect(history, &QPushButton::clicked, this, [this] {
+        CloseDrawer();
+        CallShowingErrors([this] { TPrintHistory::Of(*this).Open(); });
+    });
     PlaceDrawer();
 }
 

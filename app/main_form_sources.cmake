@@ -4,4 +4,5 @@ target_sources(stikora_app PRIVATE
   main_form_template_dialogs.cpp main_form_exchange.cpp
   main_form_images.h main_form_images.cpp
   main_form_print_queue.cpp
+  print_history.h print_history.cpp
 )
