@@ -158,14 +158,59 @@ TAsInputParam* TLabelDialog::Param(const QString& name) const {
     return FHost && FParams ? FParams->ItemByName(name) : nullptr;
 }
 
+QStringList TLabelDialog::BoxTexts() const {
+    QStringList texts;
+    for (const QPointer<QLineEdit>& box : FSearchBoxes)
+        texts << (box ? box->text() : QString());
+    return texts;
+}
+
 void TLabelDialog::Scanned(int box, const QString& text) {
-    Search(text);
     // Selected, so that the next scan replaces this one instead of being added to it.
     if (box < FSearchBoxes.size() && FSearchBoxes.at(box))
         FSearchBoxes.at(box)->selectAll();
+    QStringList texts = BoxTexts();
+    if (box < texts.size())
+        texts[box] = text;
+    if (!AppSettings().Autoprint()) {
+        SearchFor(texts);
+        return;
+    }
+    // Printing on its own, every scan is a label of its own: scans that come while one is
+    // searched, drawn and queued wait their turn, in order, instead of replacing it.
+    FScans.append(texts);
+    if (!FScanning)
+        NextScan();
+}
+
+void TLabelDialog::NextScan() {
+    FScanning = !FScans.isEmpty();
+    if (FScanning)
+        SearchFor(FScans.takeFirst());
+}
+
+void TLabelDialog::ScanDone() {
+    if (!FScanning)
+        return;
+    FScanning = false;
+    if (FScans.isEmpty() || !FHost)
+        return;
+    // After the current event: the search that ended may still be on the stack.
+    const auto self = shared_from_this();
+    QMetaObject::invokeMethod(
+        FHost.data(), [self] { CallShowingErrors([&] { self->NextScan(); }); },
+        Qt::QueuedConnection);
 }
 
 void TLabelDialog::Search(const QString& text) {
+    Q_UNUSED(text);
+    // Scans waiting their turn go first; their Enter searches each.
+    if (FScanning)
+        return;
+    SearchFor(BoxTexts());
+}
+
+void TLabelDialog::SearchFor(const QStringList& texts) {
     if (!Shown() || !FForm)
         return;
     const int searchNo = ++FLatestSearch;
@@ -173,12 +218,9 @@ void TLabelDialog::Search(const QString& text) {
     FItems->clear();
     FItems->setPlaceholderText(QString());
     ClearPreview();
-    QStringList texts;
-    for (const QPointer<QLineEdit>& box : FSearchBoxes)
-        texts << (box ? box->text() : QString());
     const QString searchValue = JoinCommaSeparated(texts);
-    if (TrimmedOfBlanksAndControls(text).isEmpty()) {
-        ClearPreview();
+    if (TrimmedOfBlanksAndControls(texts.join(QString())).isEmpty()) {
+        ScanDone();
         return;
     }
     QPointer<TRestModule> service = FForm->RestModule();
@@ -217,6 +259,7 @@ void TLabelDialog::SearchFailed(int searchNo, const QString& message) {
             box->selectAll();
     if (FForm)
         FForm->SoundPlayer().Play(kNotFoundSound);
+    ScanDone();
 }
 
 QString TLabelDialog::KeyField() {
@@ -268,6 +311,9 @@ void TLabelDialog::SearchFinished(const std::shared_ptr<TMemDataSet>& found, int
         const int exact = FItems->count() == 1 ? 0 : ExactMatch(data, searched);
         FAutoprintPending = AppSettings().Autoprint() && exact >= 0;
         FItems->setCurrentIndex(std::max(exact, 0));
+        // The list waits for the operator's choice; the next scan may go on.
+        if (exact < 0)
+            ScanDone();
         return;
     }
     SearchFailed(searchNo, QStringLiteral("No item found for %1").arg(searched));
@@ -277,11 +323,25 @@ void TLabelDialog::Preview(const QString& text) {
     const bool autoprint = std::exchange(FAutoprintPending, false);
     if (!Shown() || !FForm)
         return;
+    try {
+        DrawFor(text, autoprint);
+    } catch (...) {
+        // A scan whose label cannot be drawn lets the next one go.
+        if (autoprint)
+            ScanDone();
+        throw;
+    }
+}
+
+void TLabelDialog::DrawFor(const QString& text, bool autoprint) {
     // The label of the item chosen before goes at once, not when the new one is drawn: a
     // Print pressed in between must not print it.
     ClearPreview();
-    if (TrimmedOfBlanksAndControls(text).isEmpty() || FItems->currentIndex() < 0 || !FRestData)
+    if (TrimmedOfBlanksAndControls(text).isEmpty() || FItems->currentIndex() < 0 || !FRestData) {
+        if (autoprint)
+            ScanDone();
         return;
+    }
     const int previewNo = FLatestPreview;
     const int recNo = FItems->currentData().toInt();
     std::shared_ptr<TPrintLabels> labels =
@@ -318,8 +378,12 @@ void TLabelDialog::Preview(const QString& text) {
 
 void TLabelDialog::DrawPreview(const TPrintLabels& labels, int previewNo, bool autoprint,
                                const TPreviewItem& item) {
-    if (previewNo != FLatestPreview || !Shown())
+    if (previewNo != FLatestPreview || !Shown()) {
+        // Another item was chosen meanwhile: this label is not printed on its own.
+        if (autoprint)
+            ScanDone();
         return;
+    }
     FPreviewItem = item;
     const QImage bitmap = PrintLabelsToPrintBitmap(labels, AppSettings().PrintDoubleLabel());
     FPreviewPng = BitmapToBytes(bitmap);
@@ -328,8 +392,10 @@ void TLabelDialog::DrawPreview(const TPrintLabels& labels, int previewNo, bool a
         param->ValueBytes = FPreviewPng;
     FPreview->SetPicture(bitmap);
     // Automatic printing waits for the drawn label, barcode pictures included.
-    if (autoprint)
+    if (autoprint) {
         FParams->Apply();
+        ScanDone();
+    }
 }
 
 void TLabelDialog::ClearPreview() {

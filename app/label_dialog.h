@@ -48,9 +48,17 @@ public:
 private:
     void Build(const QString& title);
     bool Shown() const;
-    // Enter in search box `box`: searched at once.
+    // The search boxes' texts, in order.
+    QStringList BoxTexts() const;
+    // Enter in search box `box`: searched at once; printing on its own, after the scans
+    // before it.
     void Scanned(int box, const QString& text);
+    void NextScan();
+    // The scan being handled has printed, or shown why not: the next may go.
+    void ScanDone();
+    // A pause after typing: the boxes as they are.
     void Search(const QString& text);
+    void SearchFor(const QStringList& texts);
     void SearchFinished(const std::shared_ptr<TMemDataSet>& found, int searchNo,
                         const QString& searched);
     // Says in the dialog why a search gave nothing, with the sound, and leaves the box
@@ -60,6 +68,7 @@ private:
     // "Barcode" field equals `searched`; -1 when none or more than one does.
     int ExactMatch(TDataSet& items, const QString& searched) const;
     void Preview(const QString& text);
+    void DrawFor(const QString& text, bool autoprint);
     // The item a preview shows, for the print journal: its key field and its caption.
     struct TPreviewItem {
         QString Key;
@@ -92,6 +101,9 @@ private:
     std::atomic<int> FLatestSearch = 0;
     int FLatestPreview = 0;
     bool FAutoprintPending = false;
+    // Scans (the boxes' texts each) waiting while one is searched, drawn and queued.
+    QList<QStringList> FScans;
+    bool FScanning = false;
     // The preview as drawn, losslessly: what is printed.
     QByteArray FPreviewPng;
     qint32 FPreviewWidth = 0;

@@ -58,6 +58,9 @@ public:
     std::shared_ptr<TBluetoothManager> Bluetooth() const { return FBluetooth; }
     // A link to the printers a printer index addresses, as the settings list them now.
     std::unique_ptr<TPrinterLink> CreatePrinterLink() const;
+    // The link the print queue's jobs share while the settings stay as they are: a printer's
+    // connection is kept open from one job to the next over the same link.
+    std::shared_ptr<TPrinterLink> QueueLink() const;
     // How long printing waits for a printer's replies; tests shorten it.
     void SetPrinterTimeouts(int receiveTimeoutMs, int drainPauseMs);
     // The print queue of the window's labels, recording into the print journal.
@@ -153,6 +156,9 @@ private:
     bool FJournalTried = false;
     std::unique_ptr<TPrintQueue> FPrintQueue;
     bool FUnfinishedOffered = false;
+    // QueueLink's link, and the printers setting it was made for.
+    mutable std::shared_ptr<TPrinterLink> FQueueLink;
+    mutable QString FQueueLinkPrinters;
 
     TAsRectangle* rectTopStrip = nullptr;
     TAsRectangle* rectTitleBar = nullptr;

@@ -58,6 +58,7 @@ std::unique_ptr<TPrinterLink> TMainForm::CreatePrinterLink() const {
 void TMainForm::SetPrinterTimeouts(int receiveTimeoutMs, int drainPauseMs) {
     FPrinterReceiveTimeoutMs = receiveTimeoutMs;
     FPrinterDrainPauseMs = drainPauseMs;
+    FQueueLink.reset();
 }
 
 TSoundPlayer& TMainForm::SoundPlayer() {

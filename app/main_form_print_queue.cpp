@@ -29,6 +29,15 @@ TPrintQueue& TMainForm::PrintQueue() {
     return *FPrintQueue;
 }
 
+std::shared_ptr<TPrinterLink> TMainForm::QueueLink() const {
+    const QString printers = AppSettings().NetworkPrinters();
+    if (!FQueueLink || printers != FQueueLinkPrinters) {
+        FQueueLink = CreatePrinterLink();
+        FQueueLinkPrinters = printers;
+    }
+    return FQueueLink;
+}
+
 TQueuedJob TMainForm::LabelJob(const QByteArray& png, int copies, int feedType,
                                const TPrinterChoice& printer) const {
     QImage bitmap;
@@ -47,7 +56,7 @@ TQueuedJob TMainForm::LabelJob(const QByteArray& png, int copies, int feedType,
     if (language == TPrinterLanguage::plEscPos)
         job.Job.After = EscFeedBytes(feedType);
     job.Printer = printer;
-    job.Link = CreatePrinterLink();
+    job.Link = QueueLink();
     job.Entry.CopiesAsked = copies;
     job.Entry.Printer = printer.Name;
     job.Entry.PrinterAddress = printer.Address;

@@ -26,6 +26,8 @@
 #include "printing/raster.h"
 #include "service/rest_module.h"
 #include "settings/app_settings.h"
+#include "settings/device_utilities.h"
+#include "spool/print_journal.h"
 #include "spool/print_queue.h"
 #include "templates/database_module.h"
 
@@ -187,9 +189,16 @@ private Q_SLOTS:
     void printsWithTheChosenProfile();
     void previewFollowsTheWindow_data();
     void previewFollowsTheWindow();
+    void everyScanPrintsItsOwnLabelInOrder();
+    void failedJobWaitsForTheOperator();
+    void jobsLeftUnprintedAreOfferedAtTheNextStart();
 
 private:
-    void StartPrinter();
+    void StartPrinter(const QStringList& options = {QStringLiteral("--status-byte")});
+    // A printer that confirms each label: TSPL on 50 x 25 mm labels.
+    void UseConfirmingPrinter();
+    // Scans `code` as a keyboard-wedge scanner does: 10 ms a key, then Enter.
+    void Scan(QLineEdit* box, const QString& code);
     void Show(std::shared_ptr<TBluetoothManager> bluetooth = std::make_shared<TNoBluetooth>());
     TInternalAsDialogForm* Host(TAsDialogType kind) const { return DialogOver(FForm.get(), kind); }
     TInternalAsDialogForm* OpenDialog(int row) { return OpenFromItemMenu(FForm.get(), row, 0); }
@@ -260,11 +269,21 @@ void TestLabelDialog::cleanup() {
     FDir.reset();
 }
 
-void TestLabelDialog::StartPrinter() {
-    FPrinter = std::make_unique<TVirtualPrinterProcess>(
-        FPrinterOut, QStringList{QStringLiteral("--status-byte")});
+void TestLabelDialog::StartPrinter(const QStringList& options) {
+    FPrinter.reset();
+    FPrinter = std::make_unique<TVirtualPrinterProcess>(FPrinterOut, options);
     QVERIFY2(FPrinter->Listening(), "the printer did not say where it listens");
     AppSettings().SetNetworkPrinters(QStringLiteral("Virtual|") + FPrinter->Uri());
+}
+
+void TestLabelDialog::UseConfirmingPrinter() {
+    AppSettings().SetPrintCommandType(int(TPrinterLanguage::plTspl));
+    AppSettings().SetPrinterProfile(QStringLiteral("label-50x25-203"));
+}
+
+void TestLabelDialog::Scan(QLineEdit* box, const QString& code) {
+    QTest::keyClicks(box, code, Qt::NoModifier, 10);
+    QTest::keyClick(box, Qt::Key_Return);
 }
 
 void TestLabelDialog::Show(std::shared_ptr<TBluetoothManager> bluetooth) {
@@ -831,7 +850,7 @@ void TestLabelDialog::printerFailureShowsTheError() {
     QVERIFY(host);
     Search(host, QStringLiteral("tulip"));
     QTRY_VERIFY(!Preview(host)->Picture().isNull());
-    const QString caption = Items(host)->currentText();
+    const QString caption = Items(host)->currentText().simplified();
     ClickCentre(host->btnOK);
     if (!selected) {
         // Refused at once: nothing is queued for no printer.
@@ -1047,6 +1066,137 @@ void TestLabelDialog::previewFollowsTheWindow() {
     }
     SaveShot(host,
              QStringLiteral("label-dialog-%1x%2.png").arg(window.width()).arg(window.height()));
+}
+
+// A scanner at a counter: scans 300 ms apart, each typed at 10 ms a key with Enter, an unknown
+// code among them. Every known item becomes its own label, in scan order, none lost or
+// doubled; each label's barcode is its item's; the journal holds every job as confirmed.
+void TestLabelDialog::everyScanPrintsItsOwnLabelInOrder() {
+    AppSettings().SetAutoprint(true);
+    UseConfirmingPrinter();
+    QStringList scans;
+    for (int i = 1; i <= 20; ++i)
+        scans << QString::number(100000 + i);
+    scans.insert(10, QStringLiteral("999999"));
+    QStringList barcodes;
+    for (const QString& code : scans) {
+        const std::unique_ptr<TMemDataSet> found = Found(code);
+        if (code != QLatin1String("999999")) {
+            QCOMPARE(found->RecordCount(), 1);
+            barcodes << found->FieldByName(QStringLiteral("Barcode")).AsString();
+        }
+    }
+    Show();
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trCode128);
+    QVERIFY(host);
+    auto* box = Control<QLineEdit>(host, 0);
+    QVERIFY(box);
+    box->setFocus();
+    for (const QString& code : scans) {
+        Scan(box, code);
+        QTest::qWait(300);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 20, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(FForm->PrintQueue().Idle(), 20000);
+    const QList<QJsonObject> jobs = LabelJobs(ReadLog(FPrinterOut));
+    QCOMPARE(jobs.size(), 20);
+    for (int i = 0; i < 20; ++i) {
+        const QImage printed(FPrinterOut + QLatin1Char('/') +
+                             jobs.at(i).value(QStringLiteral("png")).toString());
+        QCOMPARE(ReadWithZxing(printed, TPrintLabelBarcodeType::Code128), barcodes.at(i));
+    }
+    QCOMPARE(FPlayed->count(QStringLiteral("notification.mp3")), 1);
+    QList<TJournalEntry> entries = FForm->PrintJournal()->Entries();
+    std::reverse(entries.begin(), entries.end());
+    QCOMPARE(entries.size(), 20);
+    QStringList keys;
+    for (const TJournalEntry& entry : entries) {
+        QCOMPARE(PrintJobStateName(entry.State), QStringLiteral("confirmed"));
+        QCOMPARE(entry.Template, QStringLiteral("Shelf Code 128"));
+        keys << entry.ItemKey;
+    }
+    scans.removeAll(QStringLiteral("999999"));
+    QCOMPARE(keys, scans);
+    ExpectReadyForNextScan(host);
+}
+
+// A printer that runs out of paper in the third of five jobs: the two before are confirmed,
+// the third waits in the dialog with the printer's state, the others wait behind it, and
+// "Cancel the rest" records them as cancelled. The dialog goes on taking scans throughout.
+void TestLabelDialog::failedJobWaitsForTheOperator() {
+    AppSettings().SetAutoprint(true);
+    UseConfirmingPrinter();
+    StartPrinter({QStringLiteral("--paper-out-after"), QStringLiteral("2")});
+    Show();
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
+    QVERIFY(host);
+    auto* box = Control<QLineEdit>(host, 0);
+    box->setFocus();
+    for (int i = 1; i <= 5; ++i) {
+        Scan(box, QString::number(100000 + i));
+        QTest::qWait(300);
+    }
+    auto* line = host->findChild<QLabel*>(QStringLiteral("lblPrintQueue"));
+    QTRY_VERIFY_WITH_TIMEOUT(line->toolTip().startsWith(QStringLiteral("Not printed: ")), 30000);
+    QVERIFY2(line->toolTip().contains(QStringLiteral("paper out")), qPrintable(line->toolTip()));
+    QVERIFY2(line->toolTip().startsWith(QStringLiteral("Not printed: 100003 ")),
+             qPrintable(line->toolTip()));
+    QCOMPARE(LabelJobs(ReadLog(FPrinterOut)).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(FForm->PrintQueue().Views().first().Waiting, 2, 10000);
+    SaveShot(host, QStringLiteral("label-print-held.png"));
+    ClickCentre(host->findChild<QPushButton*>(QStringLiteral("btnQueueCancelRest")));
+    QTRY_VERIFY(FForm->PrintQueue().Idle());
+    QList<TJournalEntry> entries = FForm->PrintJournal()->Entries();
+    std::reverse(entries.begin(), entries.end());
+    QStringList states;
+    for (const TJournalEntry& entry : entries)
+        states << PrintJobStateName(entry.State);
+    QCOMPARE(states,
+             (QStringList{"confirmed", "confirmed", "uncertain", "cancelled", "cancelled"}));
+    ExpectReadyForNextScan(host);
+}
+
+// A job the last run left in the queue is offered when the window next shows, and prints with
+// one tap under its own journal entry.
+void TestLabelDialog::jobsLeftUnprintedAreOfferedAtTheNextStart() {
+    UseConfirmingPrinter();
+    QByteArray png;
+    {
+        QImage label(350, 120, QImage::Format_RGB32);
+        label.fill(Qt::white);
+        for (int y = 20; y < 100; ++y)
+            for (int x = 40; x < 300; ++x)
+                label.setPixel(x, y, qRgb(0, 0, 0));
+        png = BitmapToBytes(label);
+    }
+    qint64 id = 0;
+    {
+        TPrintJournal journal(TPrintJournal::DefaultPath(AppSettings().Folders()));
+        TJournalEntry entry;
+        entry.Template = QStringLiteral("Shelf text");
+        entry.ItemKey = QStringLiteral("100007");
+        entry.ItemCaption = QStringLiteral("100007 Left behind");
+        entry.CopiesAsked = 1;
+        entry.Printer = QStringLiteral("Virtual");
+        entry.PrinterAddress = FPrinter->Uri();
+        entry.Language = QStringLiteral("tspl");
+        entry.Picture = png;
+        id = journal.Add(entry);
+    }
+    Show();
+    TInternalAsDialogForm* offer = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((offer = Host(TAsDialogType::dtDialog)), 10000);
+    QVERIFY2(offer->lblMessage->text().startsWith(QStringLiteral(
+                 "1 label did not print when Stikora last ended:\n100007 Left behind")),
+             qPrintable(offer->lblMessage->text()));
+    SaveShot(offer, QStringLiteral("unprinted-offer.png"));
+    ClickCentre(offer->btnOK);
+    QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
+    QTRY_VERIFY(FForm->PrintQueue().Idle());
+    QCOMPARE(PrintJobStateName(FForm->PrintJournal()->Entry(id)->State),
+             QStringLiteral("confirmed"));
+    // Nothing is left to offer at the start after this one.
+    QVERIFY(FForm->PrintJournal()->Unfinished().isEmpty());
 }
 
 QTEST_MAIN(TestLabelDialog)
