@@ -257,6 +257,7 @@ void TPrintHistory::AskReprint(qint64 id) {
     TAsInputParam& reason =
         params->Add(QLatin1String(kReasonParam), TAsInputParamType::ipText, QString());
     // Nothing is printed again without a word on why.
+    reason.Validate = true;
     TAsInputParam& copies = params->Add(QLatin1String(kCopiesParam), TAsInputParamType::ipInteger,
                                         std::max(1, job->CopiesAsked));
     copies.Min = 1;
@@ -305,6 +306,7 @@ qint64 TPrintHistory::Reprint(qint64 id, const QString& reason, int copies) {
     job.Entry.Template = old->Template;
     job.Entry.ItemKey = old->ItemKey;
     job.Entry.ItemCaption = old->ItemCaption;
+    job.Entry.ReprintOf = old->Id;
     job.Entry.Reason = why;
     return FWindow.PrintQueue().Add(std::move(job));
 }
