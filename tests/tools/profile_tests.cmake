@@ -1,6 +1,6 @@
 # stikora-cli with printer profiles, compact streams, status and batches.
 stikora_add_test(test_cli_profiles SOURCES test_cli_profiles.cpp cli_process.h
-  LIBS stikora_printing Qt6::Network TIMEOUT 600)
+  LIBS stikora_printing stikora_spool Qt6::Network TIMEOUT 600)
 target_compile_definitions(test_cli_profiles PRIVATE STIKORA_CLI="$<TARGET_FILE:stikora-cli>"
   STIKORA_BACKOFFICE="$<TARGET_FILE:stikora-backoffice>"
   STIKORA_VIRTUAL_PRINTER="$<TARGET_FILE:stikora-virtual-printer>")

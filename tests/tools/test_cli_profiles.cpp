@@ -6,6 +6,7 @@
 #include "../support/virtual_printer_process.h"
 
 #include "printing/printer_stream.h"
+#include "spool/print_journal.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -276,6 +278,21 @@ void TestCliProfiles::batchOfEveryItemFound() {
     QCOMPARE(run.Out,
              QStringLiteral("%1 labels printed from %1 rows, 0 failed\n").arg(found).toUtf8());
     QTRY_COMPARE_WITH_TIMEOUT(Jobs(printer).size(), found, 10000);
+    // Each item is a job of the user's journal, confirmed, under its own key.
+    const QList<TJournalEntry> journalled =
+        TPrintJournal(FDir.filePath(QStringLiteral("all-home/.local/share/Stikora/"
+                                                   "PrintJournal.db")))
+            .Entries();
+    QCOMPARE(journalled.size(), found);
+    QSet<QString> keys;
+    for (const TJournalEntry& job : journalled) {
+        QCOMPARE(PrintJobStateName(job.State), QStringLiteral("confirmed"));
+        QCOMPARE(job.Language, QStringLiteral("cpcl"));
+        QVERIFY(job.ItemCaption.contains(QLatin1String("Tulip"), Qt::CaseInsensitive));
+        keys.insert(job.ItemKey);
+    }
+    QCOMPARE(keys.size(), found);
+    QVERIFY(!keys.contains(QString()));
     office.kill();
     office.waitForFinished();
 }

@@ -1,5 +1,6 @@
 // stikora-cli print --csv / --all: many labels of one template, one per row of a CSV file
-// or per item a search returns, on one printer connection.
+// or per item a search returns, through one printer session, each row a job of the print
+// journal.
 
 #include "command.h"
 #include "csv_table.h"
@@ -7,12 +8,12 @@
 #include "base/exception.h"
 #include "base/file_contents.h"
 #include "data/mem_data_set.h"
-#include "platform/bluez_bluetooth_manager.h"
 #include "printing/label_renderer.h"
-#include "printing/printer_link.h"
 #include "printing/printer_stream.h"
 #include "service/rest_module.h"
 #include "settings/app_settings.h"
+#include "spool/print_journal.h"
+#include "spool/printer_session.h"
 #include "templates/database_module.h"
 
 #include <QHash>
@@ -64,11 +65,19 @@ QStringList TemplateFields(TDatabaseModule& store, qint64 templateId) {
 // what the label needs however wide the file is.
 class TCsvRecord {
 public:
-    TCsvRecord(const QStringList& header, const QStringList& templateFields) {
+    TCsvRecord(const QStringList& header, const QStringList& templateFields,
+               const QString& displayFields) {
         QHash<QString, qsizetype> columnOf;
         columnOf.reserve(header.size());
         for (qsizetype i = 0; i < header.size(); ++i)
             columnOf.insert(header[i].toCaseFolded(), i);
+        const QStringList shown = displayFields.split(QLatin1Char(','));
+        FKey = columnOf.value(shown.first().trimmed().toCaseFolded(), 0);
+        for (const QString& name : shown) {
+            const auto column = columnOf.constFind(name.trimmed().toCaseFolded());
+            if (column != columnOf.cend())
+                FCaption << *column;
+        }
         for (const QString& name : templateFields) {
             const auto column = columnOf.constFind(name.toCaseFolded());
             if (column != columnOf.cend() && !FColumns.contains(*column)) {
@@ -89,6 +98,15 @@ public:
         records.push_back(std::move(values));
         record.LoadRecords(std::move(records));
     }
+    // What the journal says of a row: the key field's value (the first column's when the
+    // file has no such column) and the display fields' values.
+    void Describe(const QStringList& fields, TJournalEntry& entry) const {
+        entry.ItemKey = fields.value(FKey);
+        QStringList caption;
+        for (qsizetype column : FCaption)
+            caption << fields.value(column);
+        entry.ItemCaption = caption.join(QLatin1Char(' ')).simplified();
+    }
     // The row's Copies column, empty when the file has none.
     QString Copies(const QStringList& fields) const {
         return FCopies < 0 ? QString() : fields[FCopies];
@@ -98,6 +116,8 @@ private:
     QStringList FNames;
     QList<qsizetype> FColumns;
     qsizetype FCopies = -1;
+    qsizetype FKey = 0;
+    QList<qsizetype> FCaption;
 };
 
 // Copies of a row: its Copies column when it has one, else `copies`.
@@ -172,7 +192,8 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
     if (p.isSet(QStringLiteral("csv"))) {
         const TCsvTable table = TCsvTable::Parse(FileContents(p.value(QStringLiteral("csv"))));
         rows = CsvRows(table);
-        csvRecord.emplace(table.Header, TemplateFields(store, batch.TemplateId));
+        csvRecord.emplace(table.Header, TemplateFields(store, batch.TemplateId),
+                          settings.SearchItemDisplayField());
     } else {
         const TServiceSettings service = ServiceSettings(p);
         client = std::make_unique<TRestModule>(TRestModule::FixedSettings(service));
@@ -181,12 +202,11 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
             rows << TBatchRow{QStringLiteral("item %1").arg(k), QString(), {}, k};
     }
     const bool stopOnError = p.isSet(QStringLiteral("stop-on-error"));
+    const QString templateName = TemplateName(store, batch.TemplateId);
 
-    TBluezBluetoothManager bluetooth;
-    TPrinterLink link(bluetooth, settings.NetworkPrinters());
-    std::unique_ptr<TPrinterConnection> connection;
     TProgress progress(int(rows.size()));
     int done = 0, failed = 0, labels = 0;
+    QString firstUncertain; // the first row that may have printed without being counted
     for (const TBatchRow& row : rows) {
         try {
             if (!row.Error.isEmpty())
@@ -194,42 +214,45 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
             TMemDataSet record;
             TDataSet* data = &record;
             int recNo = 1;
-            int copies = batch.Copies;
+            TSessionJob job;
+            job.Copies = batch.Copies;
+            TJournalEntry entry;
+            entry.Template = templateName;
             if (found) {
                 data = found;
                 recNo = row.RecNo;
             } else {
                 csvRecord->Fill(record, row.Fields);
-                copies = RowCopies(csvRecord->Copies(row.Fields), batch.Copies);
+                csvRecord->Describe(row.Fields, entry);
+                job.Copies = RowCopies(csvRecord->Copies(row.Fields), batch.Copies);
             }
             const std::unique_ptr<TPrintLabels> filled =
                 store.GetTemplateAsPrintLabels(batch.TemplateId, *data, recNo);
             if (!filled)
                 throw TException(QStringLiteral("No template with ID %1").arg(batch.TemplateId));
+            if (found)
+                DescribeItem(*found, settings.SearchItemDisplayField(), entry);
             FetchBarcodes(*filled, batch.BarcodeService);
             std::vector<TCutText> cut;
-            const QImage label =
-                PrintLabelsToPrintBitmap(*filled, settings.PrintDoubleLabel(), &cut);
+            job.Bitmap = PrintLabelsToPrintBitmap(*filled, settings.PrintDoubleLabel(), &cut);
             for (const TCutText& text : cut)
                 progress.Report(QStringLiteral("%1: %2").arg(row.Where, CutTextNote(text)), done);
-            const TPrinterStreamOptions options =
+            job.Options =
                 StreamOptions(p, settings.PrinterProfile(), batch.Language,
                               quint8(settings.PrintDirection()), settings.PrintDoubleLabel(),
-                              batch.PrintWidth, settings.PrintWidthFor(label.width()));
+                              batch.PrintWidth, settings.PrintWidthFor(job.Bitmap.width()));
             // A label that would print nothing fails here, before a printer is connected.
-            CheckPrintable(label, options);
-            try {
-                if (!connection)
-                    connection = batch.Printer.Open(link);
-                connection->Print(label, copies, options);
-                if (batch.Language == TPrinterLanguage::plEscPos && !batch.Feed.isEmpty())
-                    connection->Send(batch.Feed);
-            } catch (const TException&) {
-                // A connection that failed is not trusted with the next label.
-                connection.reset();
-                throw;
+            CheckPrintable(job.Bitmap, job.Options);
+            if (batch.Language == TPrinterLanguage::plEscPos)
+                job.After = batch.Feed;
+            // A broken link closes the session: the next row connects again.
+            const TJobOutcome outcome = batch.Printer.Print(entry, job);
+            labels += LabelsTaken(outcome);
+            if (!JobTaken(outcome)) {
+                if (outcome.State == TPrintJobState::jsUncertain && firstUncertain.isEmpty())
+                    firstUncertain = row.Where;
+                throw TException(JobError(outcome));
             }
-            labels += copies;
         } catch (const TException& e) {
             ++failed;
             progress.Report(QStringLiteral("%1: %2").arg(row.Where, e.Message()), done);
@@ -240,14 +263,15 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
         }
         progress.Show(++done);
     }
-    connection.reset(); // drains and closes
-    QTextStream(stdout) << QStringLiteral("%1 labels printed from %2 rows, %3 failed%4")
-                               .arg(labels)
-                               .arg(done - failed)
-                               .arg(failed)
-                               .arg(done < rows.size() ? QStringLiteral(" (stopped at the "
-                                                                        "first failure)")
-                                                       : QString())
+    const QString uncertain =
+        firstUncertain.isEmpty()
+            ? QString()
+            : QStringLiteral(" (first that may not have printed: %1)").arg(firstUncertain);
+    const QString stopped =
+        done < rows.size() ? QStringLiteral(" (stopped at the first failure)") : QString();
+    QTextStream(stdout) << QStringLiteral("%1 labels printed from %2 rows, %3 failed%4%5")
+                               .arg(QString::number(labels), QString::number(done - failed),
+                                    QString::number(failed), uncertain, stopped)
                         << Qt::endl;
     return failed == 0 ? 0 : 1;
 }

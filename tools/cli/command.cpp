@@ -1,10 +1,18 @@
 #include "command.h"
 
 #include "base/exception.h"
+#include "data/data_set.h"
+#include "platform/bluez_bluetooth_manager.h"
+#include "platform/system_folders.h"
+#include "printing/printer_languages.h"
 #include "printing/printer_link.h"
 #include "printing/printer_stream.h"
 #include "service/rest_module.h"
+#include "spool/print_journal.h"
+#include "spool/printer_session.h"
+#include "templates/database_module.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 #include <QFile>
@@ -141,13 +149,26 @@ void TPrinterTarget::PrintBitmap(TPrinterLink& link, const QImage& bitmap, int c
         link.PrintBitmapTo(FUri, bitmap, copies, options);
 }
 
-std::unique_ptr<TPrinterConnection> TPrinterTarget::Open(TPrinterLink& link) const {
-    return FUri.isEmpty() ? link.Open(IndexIn(link)) : link.OpenAt(FUri);
-}
-
 int TPrinterTarget::Status(TPrinterLink& link, TPrinterLanguage language) const {
     return int(FUri.isEmpty() ? link.PrinterStatus(IndexIn(link), language)
                               : link.PrinterStatusAt(FUri, language));
+}
+
+TPrinterChoice TPrinterTarget::Choice(TPrinterLink& link) const {
+    if (!FUri.isEmpty()) {
+        TPrinterChoice direct;
+        direct.Name = FUri;
+        direct.Address = FUri;
+        direct.Direct = true;
+        return direct;
+    }
+    if (FIsIndex && FIndex < 0)
+        throw TException(QStringLiteral("No printer selected"));
+    const QList<TPrinterChoice> printers = link.Printers();
+    const int index = IndexIn(link);
+    if (index >= printers.size())
+        throw TException(QStringLiteral("Argument out of range"));
+    return printers[index];
 }
 
 void TPrinterTarget::Send(TPrinterLink& link, const QByteArray& data) const {
@@ -155,4 +176,85 @@ void TPrinterTarget::Send(TPrinterLink& link, const QByteArray& data) const {
         link.SendToPrinter(IndexIn(link), data);
     else
         link.SendTo(FUri, data);
+}
+
+static const QString JournalOption = QStringLiteral("journal");
+
+void AddJournalOption(QCommandLineParser& p) {
+    p.addOption({JournalOption,
+                 QStringLiteral("The print journal. Left out: %1")
+                     .arg(TPrintJournal::DefaultPath(TSystemFolders())),
+                 QStringLiteral("file")});
+}
+
+QString JournalPath(QCommandLineParser& p) {
+    return p.isSet(JournalOption) ? Required(p, JournalOption)
+                                  : TPrintJournal::DefaultPath(TSystemFolders());
+}
+
+TJournalledPrinter::TJournalledPrinter(const TPrinterTarget& target, const QString& networkPrinters,
+                                       TPrintJournal& journal)
+    : FBluetooth(std::make_unique<TBluezBluetoothManager>()), FJournal(journal) {
+    auto link = std::make_shared<TPrinterLink>(*FBluetooth, networkPrinters);
+    FChoice = target.Choice(*link);
+    FSession = std::make_unique<TPrinterSession>(std::move(link), FChoice);
+}
+
+TJournalledPrinter::~TJournalledPrinter() = default;
+
+namespace {
+QByteArray PngBytes(const QImage& picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+} // namespace
+
+TJobOutcome TJournalledPrinter::Print(TJournalEntry entry, const TSessionJob& job) {
+    entry.CopiesAsked = job.Copies;
+    entry.Printer = FChoice.Name;
+    entry.PrinterAddress = FChoice.Address;
+    entry.Language = PrinterLanguageWord(job.Options.Language);
+    entry.Profile = job.Options.Profile.Key;
+    entry.Source = QStringLiteral("cli");
+    entry.Picture = PngBytes(job.Bitmap);
+    const qint64 id = FJournal.Add(entry);
+    const TJobOutcome outcome = FSession->Print(job);
+    FJournal.Update(id, outcome.State, outcome.CopiesConfirmed, outcome.Bytes, outcome.Error);
+    return outcome;
+}
+
+bool JobTaken(const TJobOutcome& outcome) {
+    return outcome.State == TPrintJobState::jsConfirmed ||
+           outcome.State == TPrintJobState::jsPrinted;
+}
+
+int LabelsTaken(const TJobOutcome& outcome) {
+    return outcome.State == TPrintJobState::jsPrinted ? outcome.CopiesSent
+                                                      : outcome.CopiesConfirmed;
+}
+
+QString JobError(const TJobOutcome& outcome) {
+    if (outcome.State == TPrintJobState::jsUncertain)
+        return outcome.Error + QStringLiteral("; it may or may not have printed");
+    if (outcome.State == TPrintJobState::jsCancelled)
+        return QStringLiteral("Stopped after %1 of its copies").arg(outcome.CopiesSent);
+    return outcome.Error;
+}
+
+QString TemplateName(TDatabaseModule& store, qint64 templateId) {
+    TSqlTableDataSet& table = store.TemplatesTable();
+    for (table.First(); !table.Eof(); table.Next())
+        if (table.FieldByName(QStringLiteral("ID")).AsLargeInt() == templateId)
+            return table.FieldByName(QStringLiteral("Name")).AsString();
+    return QString();
+}
+
+void DescribeItem(const TDataSet& items, const QString& displayFields, TJournalEntry& entry) {
+    const QStringList fields = displayFields.split(QLatin1Char(','));
+    const TField* key = items.FindField(fields.first().trimmed());
+    entry.ItemKey = key ? key->AsString() : QString();
+    entry.ItemCaption = TDatabaseModule::GetDataValuesConcatted(items, fields).simplified();
 }

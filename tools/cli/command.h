@@ -3,6 +3,7 @@
 // What the commands of stikora-cli share: a parser per command and small readers.
 
 #include "print_options.h"
+#include "printing/printer_link.h"
 #include "tool_command_line.h"
 
 #include <QByteArray>
@@ -14,10 +15,14 @@
 
 class QImage;
 class TAppSettings;
+class TDatabaseModule;
+class TDataSet;
+class TPrintJournal;
 class TPrintLabels;
-class TPrinterConnection;
-class TPrinterLink;
-struct TPrinterStreamOptions;
+class TPrinterSession;
+struct TJobOutcome;
+struct TJournalEntry;
+struct TSessionJob;
 
 // A command's own command line: --help prints its text and ends with 0; a wrong call ends
 // with 1.
@@ -71,10 +76,11 @@ public:
     void PrintBitmap(TPrinterLink& link, const QImage& bitmap, int copies,
                      const TPrinterStreamOptions& options) const;
     void Send(TPrinterLink& link, const QByteArray& data) const;
-    // A connection for a batch.
-    std::unique_ptr<TPrinterConnection> Open(TPrinterLink& link) const;
     // The printer's state, as PrinterStatus answers it (a TPrinterState).
     int Status(TPrinterLink& link, TPrinterLanguage language) const;
+    // The printer as a print session addresses it: one of the link's printers, or the
+    // address itself. Throws for an index or a name that lists none.
+    TPrinterChoice Choice(TPrinterLink& link) const;
 
 private:
     int IndexIn(TPrinterLink& link) const;
@@ -84,6 +90,46 @@ private:
     QString FUri;
     QString FName;
 };
+
+// --journal: the print journal a command writes or reads; left out, the user's own.
+void AddJournalOption(QCommandLineParser& parser);
+QString JournalPath(QCommandLineParser& parser);
+
+// The jobs of one print run on one printer: a single print session (so a printer that
+// confirms keeps its connection from job to job), each job written to the print journal
+// before its first byte and updated with what became of it.
+class TJournalledPrinter {
+public:
+    // Throws when `target` names no printer.
+    TJournalledPrinter(const TPrinterTarget& target, const QString& networkPrinters,
+                       TPrintJournal& journal);
+    ~TJournalledPrinter();
+    TJournalledPrinter(const TJournalledPrinter&) = delete;
+    TJournalledPrinter& operator=(const TJournalledPrinter&) = delete;
+
+    // `entry` names the template and the item; the printer, the job's language, profile and
+    // copies, the picture and the source are filled in here.
+    TJobOutcome Print(TJournalEntry entry, const TSessionJob& job);
+
+private:
+    std::unique_ptr<TBluetoothManager> FBluetooth;
+    TPrinterChoice FChoice;
+    std::unique_ptr<TPrinterSession> FSession;
+    TPrintJournal& FJournal;
+};
+// The labels the printer took: those it confirmed, and those of a job sent whole on a link
+// that cannot confirm.
+int LabelsTaken(const TJobOutcome& outcome);
+// Confirmed, or sent whole on a link that cannot confirm.
+bool JobTaken(const TJobOutcome& outcome);
+// The error of a job that was not taken; one that may have printed says so.
+QString JobError(const TJobOutcome& outcome);
+
+// The template's name, as the journal records it; empty when there is no such template.
+QString TemplateName(TDatabaseModule& store, qint64 templateId);
+// What the journal says of the current item of `items`: its key (the first field of the
+// setting "Search item display fields") and its caption (those fields' values).
+void DescribeItem(const TDataSet& items, const QString& displayFields, TJournalEntry& entry);
 
 struct TCutText;
 // Says that a text of the label ran past its bottom edge: "label line 2 does not fit: 580
@@ -98,7 +144,7 @@ void FetchBarcodes(TPrintLabels& labels, const QString& service);
 void AddBatchOptions(QCommandLineParser& parser);
 bool IsBatch(QCommandLineParser& parser);
 struct TBatchPrint {
-    const TPrinterTarget& Printer;
+    TJournalledPrinter& Printer;
     qint64 TemplateId;
     int Copies;
     QByteArray Feed; // after each ESC/POS label
@@ -106,8 +152,9 @@ struct TBatchPrint {
     std::optional<qint32> PrintWidth;
     QString BarcodeService;
 };
-// Prints the batch on one connection, a bar on a terminal, each failing row reported with
-// its line (or item) number, a summary at the end; exits 1 when a row failed.
+// Prints the batch through one printer session, each row a job of the journal, a bar on a
+// terminal, each failing row reported with its line (or item) number, a summary of the
+// labels the printer took at the end; exits 1 unless every row was taken.
 int PrintBatch(QCommandLineParser& parser, TAppSettings& settings, const TBatchPrint& batch);
 
 // The commands.

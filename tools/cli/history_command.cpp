@@ -4,7 +4,6 @@
 #include "option_values.h"
 
 #include "base/exception.h"
-#include "platform/system_folders.h"
 #include "spool/print_journal.h"
 
 #include <QDate>
@@ -111,10 +110,7 @@ int History(const QStringList& arguments) {
                        "reprint_of (null for a first print) and reason. Nothing is printed "
                        "while the journal does not exist."));
     QCommandLineParser& p = command.Parser();
-    p.addOption({QStringLiteral("journal"),
-                 QStringLiteral("The print journal. Left out: %1")
-                     .arg(TPrintJournal::DefaultPath(TSystemFolders())),
-                 QStringLiteral("file")});
+    AddJournalOption(p);
     p.addOption({QStringLiteral("since"),
                  QStringLiteral("Only jobs queued at or after WHEN: an ISO-8601 date or "
                                 "date-time, in local time unless it names a zone."),
@@ -142,9 +138,7 @@ int History(const QStringList& arguments) {
     if (p.isSet(QStringLiteral("limit")))
         filter.Limit = WholeNumberOption(p, QStringLiteral("limit"), 1);
 
-    const QString path = p.isSet(QStringLiteral("journal"))
-                             ? Required(p, QStringLiteral("journal"))
-                             : TPrintJournal::DefaultPath(TSystemFolders());
+    const QString path = JournalPath(p);
     // Nothing printed yet; a read does not make the file.
     if (!QFileInfo::exists(path))
         return 0;

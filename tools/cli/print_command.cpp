@@ -1,18 +1,21 @@
 // stikora-cli print: the whole print without a window, as the label dialog makes it: the
 // item looked up in the back-office, the template filled, the barcode pictures fetched or
-// made, the label drawn, encoded and printed, and the paper fed.
+// made, the label drawn, encoded and printed, and the paper fed; the job written to the
+// print journal, and done only when the printer took it.
 
 #include "command.h"
 #include "option_values.h"
 
 #include "base/exception.h"
-#include "platform/bluez_bluetooth_manager.h"
 #include "printing/barcode_images.h"
 #include "printing/label_renderer.h"
 #include "printing/printer_languages.h"
 #include "printing/printer_link.h"
+#include "printing/printer_stream.h"
 #include "service/rest_module.h"
 #include "settings/app_settings.h"
+#include "spool/print_journal.h"
+#include "spool/printer_session.h"
 #include "templates/database_module.h"
 
 #include <QEventLoop>
@@ -58,8 +61,11 @@ const QStringList& FeedWords() {
 int Print(const QStringList& arguments) {
     TCommand command(QStringLiteral("print"),
                      QStringLiteral("Looks an item up in the back-office, fills a template of the "
-                                    "store with it and prints the label. Options left out are "
-                                    "taken from the settings."));
+                                    "store with it and prints the label. Every job is written to "
+                                    "the print journal (see history). Ends with 0 only when the "
+                                    "printer took every label: confirmed it, or, on a printer "
+                                    "that does not answer, was sent it whole. Options left out "
+                                    "are taken from the settings."));
     QCommandLineParser& p = command.Parser();
     p.addOption({QStringLiteral("db"), QStringLiteral("The template store (Stikora.db)."),
                  QStringLiteral("file")});
@@ -86,6 +92,7 @@ int Print(const QStringList& arguments) {
                  QStringLiteral("file")});
     AddProfileOptions(p);
     AddBatchOptions(p);
+    AddJournalOption(p);
     int exitCode = 0;
     if (!command.Parse(arguments, exitCode))
         return exitCode;
@@ -93,7 +100,7 @@ int Print(const QStringList& arguments) {
     const TPrintChoices choices = ReadPrintOptions(p, printOptions);
     TAppSettings& settings = AppSettings();
     settings.Load();
-    const TPrinterTarget printer(Required(p, QStringLiteral("printer")));
+    const TPrinterTarget target(Required(p, QStringLiteral("printer")));
     Required(p, QStringLiteral("template-id"));
     const qint64 templateId = WholeNumberOption(p, QStringLiteral("template-id"));
     const int recordNo = WholeNumberOption(p, QStringLiteral("record-no"));
@@ -103,6 +110,9 @@ int Print(const QStringList& arguments) {
     const QString barcodeService = p.isSet(QStringLiteral("barcode-service"))
                                        ? p.value(QStringLiteral("barcode-service"))
                                        : settings.BarcodeService();
+    // Before anything is printed: a job that cannot be recorded is not sent.
+    TPrintJournal journal(JournalPath(p));
+    TJournalledPrinter printer(target, settings.NetworkPrinters(), journal);
     if (IsBatch(p))
         return PrintBatch(p, settings,
                           {printer, templateId, choices.Copies, feed, language, choices.PrintWidth,
@@ -132,12 +142,21 @@ int Print(const QStringList& arguments) {
     const TPrinterStreamOptions options = StreamOptions(
         p, settings.PrinterProfile(), language, quint8(settings.PrintDirection()),
         settings.PrintDoubleLabel(), choices.PrintWidth, settings.PrintWidthFor(label.width()));
+    // Refused before a job is recorded, as a batch row is.
+    CheckPrintable(label, options);
 
-    TBluezBluetoothManager bluetooth;
-    TPrinterLink link(bluetooth, settings.NetworkPrinters());
-    printer.PrintBitmap(link, label, choices.Copies, options);
-    // The feed follows an ESC/POS job on a connection of its own.
-    if (language == TPrinterLanguage::plEscPos && !feed.isEmpty())
-        printer.Send(link, feed);
+    TJournalEntry entry;
+    entry.Template = TemplateName(store, templateId);
+    items.SetRecNo(recordNo);
+    DescribeItem(items, settings.SearchItemDisplayField(), entry);
+    TSessionJob job;
+    job.Bitmap = label;
+    job.Copies = choices.Copies;
+    job.Options = options;
+    if (language == TPrinterLanguage::plEscPos)
+        job.After = feed;
+    const TJobOutcome outcome = printer.Print(entry, job);
+    if (!JobTaken(outcome))
+        throw TException(JobError(outcome));
     return 0;
 }
