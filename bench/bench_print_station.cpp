@@ -266,8 +266,11 @@ void BM_ScansIntoQueue(benchmark::State& state) {
         QObject::connect(
             &queue, &TPrintQueue::JobEnded, &loop, [&](qint64 id, int ended, const QString& error) {
                 endedAt[id] = clock.nsecsElapsed() / 1e9;
-                if (TPrintJobState(ended) != TPrintJobState::jsConfirmed)
+                // A job not confirmed holds the queue: the rest would never come.
+                if (TPrintJobState(ended) != TPrintJobState::jsConfirmed) {
                     notConfirmed[id] = PrintJobStateName(TPrintJobState(ended)) + ": " + error;
+                    loop.quit();
+                }
                 if (int(endedAt.size()) == Scans)
                     loop.quit();
             });
@@ -286,15 +289,15 @@ void BM_ScansIntoQueue(benchmark::State& state) {
         const bool timedOut = loop.exec() != 0;
         totalS = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(totalS);
+        if (!notConfirmed.empty())
+            return Fail(state, QStringLiteral("job %1 was not confirmed: %2")
+                                   .arg(notConfirmed.begin()->first)
+                                   .arg(notConfirmed.begin()->second));
         if (timedOut)
             return Fail(
                 state,
                 QStringLiteral("%1 of %2 jobs ended within 120 s").arg(endedAt.size()).arg(Scans));
     }
-    if (!notConfirmed.empty())
-        return Fail(state, QStringLiteral("job %1 was not confirmed: %2")
-                               .arg(notConfirmed.begin()->first)
-                               .arg(notConfirmed.begin()->second));
 
     // The work of the 20 labels: their bytes on the wire (from the journal) and their length
     // under the head (from the printer's log).
