@@ -69,6 +69,7 @@ void TPrintQueueBar::Refresh() {
             printing = view;
     }
     FText = lines.join(QStringLiteral("; "));
+    FHeld = held ? *held : TPrinterQueueView();
     FAddress = held ? held->Address : printing ? printing->Address : QString();
     for (QPushButton* b : {btnQueueRetry, btnQueueSkip, btnQueueCancelRest})
         b->setVisible(held != nullptr);
@@ -77,10 +78,22 @@ void TPrintQueueBar::Refresh() {
 }
 
 void TPrintQueueBar::ShowText() {
-    const QString text = FText.isEmpty() ? QStringLiteral("Nothing waiting") : FText;
+    const QFontMetrics metrics = lblPrintQueue->fontMetrics();
+    const int width = std::max(0, lblPrintQueue->width());
     lblPrintQueue->setToolTip(FText);
-    lblPrintQueue->setText(lblPrintQueue->fontMetrics().elidedText(
-        text, Qt::ElideMiddle, std::max(0, lblPrintQueue->width())));
+    if (FHeld.Held) {
+        // Why it did not print matters most: the item's caption gives way first.
+        const QString prefix = QStringLiteral("Not printed: ");
+        const QString caption =
+            metrics.elidedText(FHeld.HeldCaption, Qt::ElideRight, width / 4) + QStringLiteral(": ");
+        lblPrintQueue->setText(
+            prefix + caption +
+            metrics.elidedText(FHeld.Error, Qt::ElideRight,
+                               std::max(0, width - metrics.horizontalAdvance(prefix + caption))));
+        return;
+    }
+    const QString text = FText.isEmpty() ? QStringLiteral("Nothing waiting") : FText;
+    lblPrintQueue->setText(metrics.elidedText(text, Qt::ElideMiddle, width));
 }
 
 void TPrintQueueBar::resizeEvent(QResizeEvent* event) {

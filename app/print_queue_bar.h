@@ -1,12 +1,13 @@
 #pragma once
 
+#include "spool/print_queue.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
-class TPrintQueue;
 
 // What the print queue is doing, in one line inside the label dialog, never over it: "2
 // waiting, printing Rose, red, single stem 1/3". A job that did not print waits there with
@@ -33,6 +34,8 @@ private:
     // The printer whose job the buttons act on.
     QString FAddress;
     QString FText;
+    // The job that waits for the operator, if one does.
+    TPrinterQueueView FHeld;
     QLabel* lblPrintQueue = nullptr;
     QPushButton* btnQueueRetry = nullptr;
     QPushButton* btnQueueSkip = nullptr;
