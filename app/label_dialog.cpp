@@ -143,8 +143,11 @@ void TLabelDialog::Build(const QString& title) {
         auto* layout = new QVBoxLayout(room);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* bar = new TPrintQueueBar(FForm->PrintQueue(), room);
-        bar->setFont(room->font());
-        bar->setPalette(room->palette());
+        // In the form's own letters and colours, as the toolkit gives them to its controls.
+        for (QWidget* part : bar->findChildren<QWidget*>() << bar) {
+            part->setFont(room->font());
+            part->setPalette(room->palette());
+        }
         layout->addWidget(bar);
     }
 }
