@@ -139,6 +139,7 @@ void TPrintQueue::Finished(const QString& address, int state, int copiesSent, in
         return;
     TQueuedJob job = std::move(*line->Current);
     line->Current.reset();
+    const qint64 id = job.Entry.Id;
     const auto reached = TPrintJobState(state);
     job.Entry.CopiesConfirmed += copiesConfirmed;
     job.Entry.State = reached;
@@ -151,7 +152,7 @@ void TPrintQueue::Finished(const QString& address, int state, int copiesSent, in
         line->Held = std::move(job);
     }
     Q_UNUSED(copiesSent);
-    Q_EMIT JobEnded(line->Held ? line->Held->Entry.Id : job.Entry.Id, state, error);
+    Q_EMIT JobEnded(id, state, error);
     StartNext(*line);
     Q_EMIT Changed();
 }
