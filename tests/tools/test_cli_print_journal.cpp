@@ -37,14 +37,20 @@ QStringList StatesOf(const QList<TJournalEntry>& jobs) {
     return states;
 }
 
-// A CSV file of `rows` items of template 1 (No, Description, Price, Unit), 100001 up.
-QString WriteCsv(const QString& path, int rows) {
+// A CSV file of `rows` items of template 1 (No, Description, Price, Unit), 100001 up; with
+// `copies`, a Copies column holding them.
+QString WriteCsv(const QString& path, int rows, const QList<int>& copies = {}) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
-    file.write("No,Description,Price,Unit\n");
-    for (int row = 1; row <= rows; ++row)
-        file.write(QByteArray::number(100000 + row) + ",Rose,1.80,stem\n");
+    file.write(copies.isEmpty() ? "No,Description,Price,Unit\n"
+                                : "No,Description,Price,Unit,Copies\n");
+    for (int row = 1; row <= rows; ++row) {
+        file.write(QByteArray::number(100000 + row) + ",Rose,1.80,stem");
+        if (!copies.isEmpty())
+            file.write("," + QByteArray::number(copies.value(row - 1)));
+        file.write("\n");
+    }
     return path;
 }
 
@@ -124,30 +130,31 @@ QList<qint64> TestCliPrintJournal::RowBytes(int rows) {
 }
 
 // A printer that confirms: every row is a confirmed job of the journal, with what identifies
-// it and the label that was printed.
+// it and the label that was printed; a row of no copies asks for nothing and is no job.
 void TestCliPrintJournal::confirmedBatchIsJournalled() {
     TVirtualPrinterProcess printer(FDir.filePath(QStringLiteral("confirmed")));
     QVERIFY(printer.Listening());
     const QString journal = FDir.filePath(QStringLiteral("confirmed.db"));
-    const TCliRun run =
-        PrintBatch(printer.Uri(), WriteCsv(FDir.filePath(QStringLiteral("confirmed.csv")), 3),
-                   journal, {QStringLiteral("--profile"), QStringLiteral("label-50x25-203")});
+    const TCliRun run = PrintBatch(
+        printer.Uri(), WriteCsv(FDir.filePath(QStringLiteral("confirmed.csv")), 3, {1, 0, 2}),
+        journal, {QStringLiteral("--profile"), QStringLiteral("label-50x25-203")});
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     QCOMPARE(run.Out, QByteArray("3 labels printed from 3 rows, 0 failed\n"));
     const QList<TJournalEntry> jobs = JobsOf(journal);
-    QCOMPARE(StatesOf(jobs), QStringList(3, QStringLiteral("confirmed")));
-    for (int row = 0; row < 3; ++row) {
-        const TJournalEntry& job = jobs[row];
-        QCOMPARE(job.ItemKey, QString::number(100001 + row));
-        QCOMPARE(job.ItemCaption, QStringLiteral("%1 Rose").arg(100001 + row));
+    QCOMPARE(StatesOf(jobs), QStringList(2, QStringLiteral("confirmed")));
+    const int items[] = {100001, 100003};
+    for (int k = 0; k < 2; ++k) {
+        const TJournalEntry& job = jobs[k];
+        QCOMPARE(job.ItemKey, QString::number(items[k]));
+        QCOMPARE(job.ItemCaption, QStringLiteral("%1 Rose").arg(items[k]));
         QCOMPARE(job.Template, QStringLiteral("Text label"));
         QCOMPARE(job.Source, QStringLiteral("cli"));
         QCOMPARE(job.Printer, printer.Uri());
         QCOMPARE(job.PrinterAddress, printer.Uri());
         QCOMPARE(job.Language, QStringLiteral("tspl"));
         QCOMPARE(job.Profile, QStringLiteral("label-50x25-203"));
-        QCOMPARE(job.CopiesAsked, 1);
-        QCOMPARE(job.CopiesConfirmed, 1);
+        QCOMPARE(job.CopiesAsked, k + 1);
+        QCOMPARE(job.CopiesConfirmed, k + 1);
         QVERIFY(job.Bytes > 0);
         QVERIFY(job.Error.isEmpty());
         QCOMPARE(QImage::fromData(job.Picture, "PNG").width(), 450);

@@ -243,6 +243,11 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
                               batch.PrintWidth, settings.PrintWidthFor(job.Bitmap.width()));
             // A label that would print nothing fails here, before a printer is connected.
             CheckPrintable(job.Bitmap, job.Options);
+            // A row of no copies asks for nothing: no job, no printer.
+            if (job.Copies == 0) {
+                progress.Show(++done);
+                continue;
+            }
             if (batch.Language == TPrinterLanguage::plEscPos)
                 job.After = batch.Feed;
             // A broken link closes the session: the next row connects again.
