@@ -144,7 +144,9 @@ void TLabelDialog::Build(const QString& title) {
         layout->setContentsMargins(0, 0, 0, 0);
         auto* bar = new TPrintQueueBar(FForm->PrintQueue(), room);
         // In the form's own letters and colours, as the toolkit gives them to its controls.
-        for (QWidget* part : bar->findChildren<QWidget*>() << bar) {
+        QList<QWidget*> parts = bar->findChildren<QWidget*>();
+        parts << bar;
+        for (QWidget* part : parts) {
             part->setFont(room->font());
             part->setPalette(room->palette());
         }
