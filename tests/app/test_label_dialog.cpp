@@ -23,6 +23,7 @@
 #include "platform/sound_player.h"
 #include "printing/barcode_images.h"
 #include "printing/label_renderer.h"
+#include "printing/printer_status.h"
 #include "printing/raster.h"
 #include "service/rest_module.h"
 #include "settings/app_settings.h"
@@ -191,6 +192,7 @@ private Q_SLOTS:
     void previewFollowsTheWindow();
     void everyScanPrintsItsOwnLabelInOrder();
     void failedJobWaitsForTheOperator();
+    void brokenLinkIsRetriedFromTheDialog();
     void jobsLeftUnprintedAreOfferedAtTheNextStart();
 
 private:
@@ -1153,6 +1155,67 @@ void TestLabelDialog::failedJobWaitsForTheOperator() {
         states << PrintJobStateName(entry.State);
     QCOMPARE(states,
              (QStringList{"confirmed", "confirmed", "uncertain", "cancelled", "cancelled"}));
+    ExpectReadyForNextScan(host);
+}
+
+// The printer breaks the link in the middle of the third of five labels: the two before are
+// confirmed, the third is "uncertain" and waits in the dialog with the error, the other two wait
+// behind it; Retry prints the third and the rest.
+void TestLabelDialog::brokenLinkIsRetriedFromTheDialog() {
+    AppSettings().SetAutoprint(true);
+    UseConfirmingPrinter();
+    Show();
+    QPointer<TInternalAsDialogForm> host = OpenDialog(trText);
+    QVERIFY(host);
+    auto* box = Control<QLineEdit>(host, 0);
+    box->setFocus();
+    // One label first, to learn how many bytes the item's label takes.
+    Scan(box, QStringLiteral("100001"));
+    QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
+    QTRY_VERIFY(FForm->PrintQueue().Idle());
+    const qint64 label =
+        LabelJobs(ReadLog(FPrinterOut)).at(0).value(QStringLiteral("bytes")).toInteger();
+    QVERIFY(label > 0);
+    const qint64 job = label + PrinterCompletionQuery(TPrinterLanguage::plTspl, 0).size();
+    const qint64 breakAt =
+        PrinterStatusQuery(TPrinterLanguage::plTspl).size() + 2 * job + label / 2;
+    QDir(FPrinterOut).removeRecursively();
+    QVERIFY(QDir().mkpath(FPrinterOut));
+    StartPrinter({QStringLiteral("--drop-after-bytes"), QString::number(breakAt)});
+    FForm->LoadPrinters();
+    const qint64 before = FForm->PrintJournal()->Entries().size();
+
+    for (int i = 0; i < 5; ++i) {
+        Scan(box, QStringLiteral("100001"));
+        QTest::qWait(300);
+    }
+    auto* line = host->findChild<QLabel*>(QStringLiteral("lblPrintQueue"));
+    QTRY_VERIFY_WITH_TIMEOUT(line->toolTip().startsWith(QStringLiteral("Not printed: ")), 30000);
+    const auto waiting = [&] {
+        for (const TPrinterQueueView& view : FForm->PrintQueue().Views())
+            if (view.Address == FPrinter->Uri())
+                return view.Waiting;
+        return -1;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(), 2, 10000);
+    QCOMPARE(LabelJobs(ReadLog(FPrinterOut)).size(), 2);
+    const auto states = [&] {
+        QList<TJournalEntry> entries = FForm->PrintJournal()->Entries();
+        std::reverse(entries.begin(), entries.end());
+        QStringList names;
+        for (qsizetype i = before; i < entries.size(); ++i)
+            names << PrintJobStateName(entries[i].State);
+        return names;
+    };
+    QCOMPARE(states(), (QStringList{"confirmed", "confirmed", "uncertain", "queued", "queued"}));
+    QVERIFY(host->findChild<QPushButton*>(QStringLiteral("btnQueueRetry"))->isVisible());
+    SaveShot(host, QStringLiteral("label-print-broken-link.png"));
+
+    ClickCentre(host->findChild<QPushButton*>(QStringLiteral("btnQueueRetry")));
+    QTRY_VERIFY_WITH_TIMEOUT(FForm->PrintQueue().Idle(), 30000);
+    QCOMPARE(states(),
+             (QStringList{"confirmed", "confirmed", "confirmed", "confirmed", "confirmed"}));
+    QCOMPARE(LabelJobs(ReadLog(FPrinterOut)).size(), 5);
     ExpectReadyForNextScan(host);
 }
 
