@@ -54,8 +54,50 @@ TJobOutcome TPrinterSession::Print(const TSessionJob& job, const std::atomic<boo
         outcome.State = TPrintJobState::jsCancelled;
         return outcome;
     }
-    return job.Options.Profile.AnswersStatus ? PrintConfirmed(job, stop, progress)
-                                             : PrintDesigned(job, stop, progress);
+    if (job.Options.Profile.AnswersStatus)
+        return PrintConfirmed(job, stop, progress);
+    return FOneConnection ? PrintOnOneConnection(job, stop, progress)
+                          : PrintDesigned(job, stop, progress);
+}
+
+TJobOutcome TPrinterSession::PrintOnOneConnection(const TSessionJob& job,
+                                                  const std::atomic<bool>* stop,
+                                                  const TProgress& progress) {
+    TJobOutcome outcome;
+    bool started = false;
+    try {
+        CheckPrintable(job.Bitmap, job.Options);
+        if (FConnection && !FConnection->IsConnected())
+            Close();
+        if (!FConnection) {
+            Connect();
+            // Whatever the printer says comes back is read once, at the end.
+            FConnection->SetDrainOnClose(true);
+        }
+        for (int copy = 1; copy <= job.Copies; ++copy) {
+            if (copy > 1 && Stopped(stop))
+                break;
+            QByteArray bytes = EncodePrinterStream(job.Bitmap, job.Options);
+            if (copy == job.Copies)
+                bytes += job.After;
+            started = true;
+            FConnection->Send(bytes);
+            outcome.CopiesSent = copy;
+            outcome.Bytes += bytes.size();
+            if (progress)
+                progress(outcome.CopiesSent, 0, outcome.Bytes);
+        }
+        outcome.State = outcome.CopiesSent < job.Copies ? TPrintJobState::jsCancelled
+                                                        : TPrintJobState::jsPrinted;
+    } catch (const TOpenFailed& e) {
+        outcome.State = TPrintJobState::jsFailed;
+        outcome.Error = e.Message();
+    } catch (const TException& e) {
+        Close();
+        outcome.Error = e.Message() + QStringLiteral(" (printer \"%1\")").arg(FPrinter.Name);
+        outcome.State = started ? TPrintJobState::jsUncertain : TPrintJobState::jsFailed;
+    }
+    return outcome;
 }
 
 TJobOutcome TPrinterSession::PrintDesigned(const TSessionJob& job, const std::atomic<bool>* stop,

@@ -61,6 +61,10 @@ public:
     bool Open() const { return FConnection != nullptr; }
     // Another link (settings changed): the open connection goes with the old one.
     void SetLink(std::shared_ptr<TPrinterLink> link);
+    // A batch keeps one connection for all its jobs on a printer that does not answer as
+    // well: the jobs go out back to back and the printer's replies are drained once, when
+    // the session closes. A job sent whole is then "printed".
+    void SetOneConnection(bool one) { FOneConnection = one; }
 
 private:
     void Connect();
@@ -70,10 +74,13 @@ private:
                                const TProgress& progress);
     TJobOutcome PrintDesigned(const TSessionJob& job, const std::atomic<bool>* stop,
                               const TProgress& progress);
+    TJobOutcome PrintOnOneConnection(const TSessionJob& job, const std::atomic<bool>* stop,
+                                     const TProgress& progress);
 
     std::shared_ptr<TPrinterLink> FLink;
     TPrinterChoice FPrinter;
     std::unique_ptr<TPrinterConnection> FConnection;
     // The number of the next completion question on this printer.
     int FNextQuestion = 0;
+    bool FOneConnection = false;
 };

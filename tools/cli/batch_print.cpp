@@ -203,6 +203,8 @@ int PrintBatch(QCommandLineParser& p, TAppSettings& settings, const TBatchPrint&
     }
     const bool stopOnError = p.isSet(QStringLiteral("stop-on-error"));
     const QString templateName = TemplateName(store, batch.TemplateId);
+    // Labels go out back to back on one connection, as a batch always has.
+    batch.Printer.KeepOneConnection();
 
     TProgress progress(int(rows.size()));
     int done = 0, failed = 0, labels = 0;

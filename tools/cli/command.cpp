@@ -202,6 +202,10 @@ TJournalledPrinter::TJournalledPrinter(const TPrinterTarget& target, const QStri
 
 TJournalledPrinter::~TJournalledPrinter() = default;
 
+void TJournalledPrinter::KeepOneConnection() {
+    FSession->SetOneConnection(true);
+}
+
 namespace {
 QByteArray PngBytes(const QImage& picture) {
     QByteArray png;

@@ -110,6 +110,8 @@ public:
     // `entry` names the template and the item; the printer, the job's language, profile and
     // copies, the picture and the source are filled in here.
     TJobOutcome Print(TJournalEntry entry, const TSessionJob& job);
+    // A batch's jobs share one connection, also on a printer that does not answer.
+    void KeepOneConnection();
 
 private:
     std::unique_ptr<TBluetoothManager> FBluetooth;
