@@ -18,9 +18,7 @@ void TMainForm::LoadPrinters() {
     font.setBold(true);
     font.setPointSize(AppSettings().FontSize());
     for (const TPrinterChoice& printer : link.Printers()) {
-        const QString text =
-            printer.Available ? printer.Name : printer.Name + QStringLiteral(" (Bluetooth is off)");
-        cmbPrinter->addItem(text, printer.Address);
+        cmbPrinter->addItem(PrinterCaption(printer), printer.Address);
         const int index = cmbPrinter->count() - 1;
         cmbPrinter->setItemData(index, QVariant::fromValue(printer), PrinterChoiceRole);
         cmbPrinter->setItemData(index, font, Qt::FontRole);

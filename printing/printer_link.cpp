@@ -1,5 +1,6 @@
 #include "printer_link.h"
 
+#include "ipp_printer.h"
 #include "printer_stream.h"
 
 #include "base/exception.h"
@@ -119,12 +120,25 @@ bool IsSerialAddress(const QUrl& url) {
 }
 } // namespace
 
+QString PrinterAddressForms() {
+    return QStringLiteral("tcp://host:port, serial:///dev/ttyUSB0, ipp://host/path or cups:QUEUE");
+}
+
 void CheckNetworkPrinterAddress(const QString& uri) {
+    if (IsIppAddress(uri)) {
+        TIppAddress::Parse(uri);
+        return;
+    }
     const QUrl url(uri);
     if (!IsTcpAddress(url) && !IsSerialAddress(url))
-        throw TException(QStringLiteral("Unknown printer address '%1' (tcp://host:port or "
-                                        "serial:///dev/ttyUSB0)")
-                             .arg(uri));
+        throw TException(
+            QStringLiteral("Unknown printer address '%1' (%2)").arg(uri, PrinterAddressForms()));
+}
+
+QString PrinterCaption(const TPrinterChoice& printer) {
+    if (!printer.Available)
+        return printer.Name + QStringLiteral(" (Bluetooth is off)");
+    return printer.Cups ? printer.Name + QStringLiteral(" (CUPS)") : printer.Name;
 }
 
 QString NetworkPrintersSetting(const QList<TNetworkPrinter>& printers) {
@@ -148,6 +162,9 @@ QString NetworkPrintersSetting(const QList<TNetworkPrinter>& printers) {
 
 std::unique_ptr<TPrinterSocket> CreateNetworkSocket(const QString& uri) {
     CheckNetworkPrinterAddress(uri);
+    if (IsIppAddress(uri))
+        throw TException(
+            QStringLiteral("The printer %1 takes whole jobs, not a connection").arg(uri));
     const QUrl url(uri);
     if (IsTcpAddress(url))
         return std::make_unique<TTcpPrinterSocket>(url.host(), quint16(url.port(9100)));
@@ -164,8 +181,19 @@ QList<TPrinterChoice> TPrinterLink::Printers() {
     const bool adapterOn = FBluetooth.AdapterConnected();
     for (const TPairedDevice& device : FBluetooth.PairedDevices())
         printers.append({device.Name, device.Address, true, adapterOn});
-    for (const TNetworkPrinter& printer : FNetworkPrinters)
+    QStringList addresses;
+    for (const TNetworkPrinter& printer : FNetworkPrinters) {
         printers.append({printer.Name, printer.Uri, false, true});
+        addresses << printer.Uri;
+    }
+    for (const QString& queue : LocalCupsQueues()) {
+        const QString address = QStringLiteral("cups:") + queue;
+        if (addresses.contains(address))
+            continue;
+        TPrinterChoice choice{queue, address, false, true};
+        choice.Cups = true;
+        printers.append(choice);
+    }
     return printers;
 }
 
@@ -234,11 +262,15 @@ void TPrinterLink::PrintBitmap(int printerIndex, const QImage& bitmap, int copie
 
 void TPrinterLink::PrintBitmap(int printerIndex, const QImage& bitmap, int copies,
                                const TPrinterStreamOptions& options) {
+    if (const QString ipp = IppAddressAt(printerIndex); !ipp.isEmpty())
+        return PrintIpp(ipp, bitmap, copies, options);
     const auto socket = SocketFor(printerIndex);
     Print(*socket, bitmap, copies, options);
 }
 
 void TPrinterLink::SendToPrinter(int printerIndex, const QByteArray& data) {
+    if (const QString ipp = IppAddressAt(printerIndex); !ipp.isEmpty())
+        return SendIpp(ipp, data);
     const auto socket = SocketFor(printerIndex);
     Send(*socket, data);
 }
@@ -256,6 +288,8 @@ template <typename F> void NamingPrinter(const TPrinterChoice& printer, F&& call
 
 void TPrinterLink::PrintBitmap(const TPrinterChoice& printer, const QImage& bitmap, int copies,
                                const TPrinterStreamOptions& options, TCopyWatch* watch) {
+    if (const QString ipp = IppAddressOf(printer); !ipp.isEmpty())
+        return NamingPrinter(printer, [&] { PrintIpp(ipp, bitmap, copies, options, watch); });
     const auto socket = SocketFor(printer);
     NamingPrinter(printer, [&] { Print(*socket, bitmap, copies, options, watch); });
 }
@@ -268,6 +302,8 @@ std::unique_ptr<TPrinterConnection> TPrinterLink::Open(const TPrinterChoice& pri
 }
 
 void TPrinterLink::SendToPrinter(const TPrinterChoice& printer, const QByteArray& data) {
+    if (const QString ipp = IppAddressOf(printer); !ipp.isEmpty())
+        return NamingPrinter(printer, [&] { SendIpp(ipp, data); });
     const auto socket = SocketFor(printer);
     NamingPrinter(printer, [&] { Send(*socket, data); });
 }
@@ -281,23 +317,76 @@ void TPrinterLink::PrintBitmapTo(const QString& uri, const QImage& bitmap, int c
 
 void TPrinterLink::PrintBitmapTo(const QString& uri, const QImage& bitmap, int copies,
                                  const TPrinterStreamOptions& options) {
+    if (IsIppAddress(uri))
+        return PrintIpp(uri, bitmap, copies, options);
     const auto socket = CreateNetworkSocket(uri);
     Print(*socket, bitmap, copies, options);
 }
 
 void TPrinterLink::SendTo(const QString& uri, const QByteArray& data) {
+    if (IsIppAddress(uri))
+        return SendIpp(uri, data);
     const auto socket = CreateNetworkSocket(uri);
     Send(*socket, data);
 }
 
 TPrinterState TPrinterLink::PrinterStatus(int printerIndex, TPrinterLanguage language) {
+    // An IPP server tells the state of its printer whatever its language.
+    if (const QString ipp = IppAddressAt(printerIndex); !ipp.isEmpty())
+        return TIppPrinter(ipp).State();
     const auto socket = SocketFor(printerIndex);
     return Status(*socket, language);
 }
 
 TPrinterState TPrinterLink::PrinterStatusAt(const QString& uri, TPrinterLanguage language) {
+    if (IsIppAddress(uri))
+        return TIppPrinter(uri).State();
     const auto socket = CreateNetworkSocket(uri);
     return Status(*socket, language);
+}
+
+QString TPrinterLink::IppAddressAt(int printerIndex) {
+    if (printerIndex < 0)
+        return QString();
+    const QList<TPrinterChoice> printers = Printers();
+    if (printerIndex < printers.size() && !printers[printerIndex].Bluetooth &&
+        IsIppAddress(printers[printerIndex].Address))
+        return printers[printerIndex].Address;
+    return QString();
+}
+
+QString TPrinterLink::IppAddressOf(const TPrinterChoice& printer) {
+    if (printer.Bluetooth || !IsIppAddress(printer.Address))
+        return QString();
+    if (printer.Direct)
+        return printer.Address;
+    for (const TPrinterChoice& listed : Printers())
+        if (!listed.Bluetooth && listed.Address == printer.Address)
+            return listed.Address;
+    throw TException(QStringLiteral("The printer %1 is no longer available").arg(printer.Name));
+}
+
+void TPrinterLink::PrintIpp(const QString& address, const QImage& bitmap, int copies,
+                            const TPrinterStreamOptions& options, TCopyWatch* watch) {
+    // Refused before the server is asked anything, as on every link.
+    CheckPrintable(bitmap, options);
+    TIppPrinter printer(address);
+    printer.CheckReady();
+    const TIppDocument document = printer.LabelDocument(bitmap, copies, options);
+    if (watch)
+        watch->Started = true;
+    printer.Print(document, QStringLiteral("Stikora label"), IppJobLimitMs);
+    if (watch) {
+        watch->Bytes += document.Bytes;
+        watch->CopiesSent = copies;
+        if (watch->Sent)
+            watch->Sent(copies, watch->Bytes);
+    }
+}
+
+void TPrinterLink::SendIpp(const QString& address, const QByteArray& data) {
+    TIppPrinter(address).Print(TIppPrinter::RawDocument(data), QStringLiteral("Stikora"),
+                               IppJobLimitMs);
 }
 
 TPrinterState TPrinterLink::Status(TPrinterSocket& socket, TPrinterLanguage language) {

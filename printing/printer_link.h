@@ -15,15 +15,19 @@
 // "Network printers": "name|uri" entries separated by ";".
 struct TNetworkPrinter {
     QString Name;
-    QString Uri; // tcp://host[:port] (9100 when left out) or serial:///dev/ttyUSB0
+    // tcp://host[:port] (9100 when left out), serial:///dev/ttyUSB0, or a printer behind an
+    // IPP server: ipp://host[:port]/path, ipps://..., cups:QUEUE (see ipp_printer.h)
+    QString Uri;
 };
 
 QList<TNetworkPrinter> ParseNetworkPrinters(const QString& setting);
 // The setting for a list of printers; throws for a name that would split it (";" or "|")
 // and for an address CreateNetworkSocket would refuse, naming the printer.
 QString NetworkPrintersSetting(const QList<TNetworkPrinter>& printers);
-// Throws for an address that is neither tcp://host[:port] nor serial:///path.
+// Throws for an address that is none of the forms PrinterAddressForms names.
 void CheckNetworkPrinterAddress(const QString& uri);
+// "tcp://host:port, serial:///dev/ttyUSB0, ipp://host/path or cups:QUEUE", for messages.
+QString PrinterAddressForms();
 
 // One printer a printer index addresses: a paired Bluetooth device (Address its device
 // address) or a network printer (Address its uri).
@@ -36,8 +40,15 @@ struct TPrinterChoice {
     // A network address given as such (on the command line): used without being looked up
     // among the listed printers.
     bool Direct = false;
+    // A queue of this machine's CUPS, listed without being in the settings.
+    bool Cups = false;
 };
-// A socket for a tcp:// or serial:// address; throws for any other.
+
+// What a printer list shows for a printer: its name, marked "(CUPS)" for a queue of this
+// machine's CUPS and "(Bluetooth is off)" for a paired device that cannot be reached now.
+QString PrinterCaption(const TPrinterChoice& printer);
+// A socket for a tcp:// or serial:// address; throws for any other (an IPP printer is not
+// reached through a socket of ours).
 std::unique_ptr<TPrinterSocket> CreateNetworkSocket(const QString& uri);
 
 class TPrinterLink;
@@ -104,13 +115,17 @@ class TPrinterLink {
 public:
     static constexpr int ReceiveTimeoutMs = 5000;
     static constexpr int DrainPauseMs = 500;
+    // How long a job on an IPP printer is followed before it is left to its server.
+    static constexpr int IppJobLimitMs = 60000;
 
     TPrinterLink(TBluetoothManager& bluetooth, const QString& networkPrinters,
                  int receiveTimeoutMs = ReceiveTimeoutMs, int drainPauseMs = DrainPauseMs);
 
     int ReceiveTimeout() const { return FReceiveTimeoutMs; }
 
-    // The printers the indexes address, in index order.
+    // The printers the indexes address, in index order: the paired Bluetooth printers, the
+    // network printers of the settings, then the queues of this machine's CUPS that the
+    // settings do not list.
     QList<TPrinterChoice> Printers();
     // Their names.
     QStringList PrinterNames();
@@ -157,6 +172,14 @@ public:
 
 private:
     friend class TPrinterConnection;
+    // The address of the printer at an index when it is behind an IPP server; empty for one
+    // reached over a socket.
+    QString IppAddressAt(int printerIndex);
+    // The same for a listed printer; throws when it is no longer listed.
+    QString IppAddressOf(const TPrinterChoice& printer);
+    void PrintIpp(const QString& address, const QImage& bitmap, int copies,
+                  const TPrinterStreamOptions& options, TCopyWatch* watch = nullptr);
+    void SendIpp(const QString& address, const QByteArray& data);
     std::unique_ptr<TPrinterSocket> SocketFor(int printerIndex);
     std::unique_ptr<TPrinterSocket> SocketFor(const TPrinterChoice& printer);
     std::unique_ptr<TPrinterConnection> OpenSocket(std::unique_ptr<TPrinterSocket> socket);

@@ -267,6 +267,28 @@ TPrinterStreamOptions TPrinterStreamOptions::ForProfile(const TPrinterProfile& p
     return options;
 }
 
+namespace {
+// A bitmap wider than a profile's print width is shrunk to it: one dot per pixel.
+QImage ProfileSized(const QImage& bitmap, const TPrinterStreamOptions& options) {
+    if (!options.Profile.IsDesigned() && options.PrintWidth > 0 &&
+        bitmap.width() > options.PrintWidth)
+        return bitmap.scaledToWidth(options.PrintWidth, Qt::FastTransformation);
+    return bitmap;
+}
+} // namespace
+
+QImage PrintedDots(const QImage& bitmap, const TPrinterStreamOptions& options) {
+    const QImage picture = ProfileSized(bitmap, options);
+    const TRasterGeometry geometry(picture, options.PrintWidth);
+    const qint64 bytesPerRow = (geometry.ScaledWidth + 7) / 8;
+    const TPackedRaster raster = Pack(picture, geometry, bytesPerRow, TDotPolarity::dpDarkIsOne);
+    QImage dots(int(geometry.ScaledWidth), int(raster.Rows), QImage::Format_Mono);
+    dots.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (qint64 r = 0; r < raster.Rows; ++r)
+        std::memcpy(dots.scanLine(int(r)), raster.Row(r), std::size_t(bytesPerRow));
+    return dots;
+}
+
 QByteArray EncodePrinterStream(const QImage& bitmap, const TPrinterStreamOptions& options) {
     if (options.Profile.IsDesigned() && !options.Compact) {
         switch (options.Language) {
@@ -280,10 +302,7 @@ QByteArray EncodePrinterStream(const QImage& bitmap, const TPrinterStreamOptions
             return {};
         }
     }
-    QImage picture = bitmap;
-    if (!options.Profile.IsDesigned() && options.PrintWidth > 0 &&
-        bitmap.width() > options.PrintWidth)
-        picture = bitmap.scaledToWidth(options.PrintWidth, Qt::FastTransformation);
+    const QImage picture = ProfileSized(bitmap, options);
     switch (options.Language) {
     case TPrinterLanguage::plEscPos:
         return EscPos(picture, options);

@@ -33,6 +33,11 @@ struct TPrinterStreamOptions {
 // what is printed is the same as without it.
 QByteArray EncodePrinterStream(const QImage& bitmap, const TPrinterStreamOptions& options);
 
+// The label as the printer's dots, one pixel per dot, black where a dot prints: the bitmap
+// shrunk to a profile's print width when wider, enlarged by the whole factor the print width
+// gives, thresholded as the streams are. For a printer that takes pages as pictures.
+QImage PrintedDots(const QImage& bitmap, const TPrinterStreamOptions& options);
+
 // The print widths a label may be given, in dots. The bitmap is enlarged by print width div
 // bitmap width, so a print width below the bitmap's width leaves nothing to print; TSPL and
 // CPCL send whole bytes of 8 dots, so no label prints on fewer than 8; beyond the maximum

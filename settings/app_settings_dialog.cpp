@@ -41,7 +41,8 @@ const QString CustomProfileName =
 const QString NetworkPrintersName =
     QStringLiteral("Network printers (name|tcp://host:port, separated by ;)");
 const QString AddPrinterName = QStringLiteral("Add a network printer: name");
-const QString AddPrinterAddressName = QStringLiteral("Address (tcp://host:port)");
+const QString AddPrinterAddressName =
+    QStringLiteral("Address (tcp://host:port, ipp://host/path or cups:QUEUE)");
 
 const QString CustomCaption = QStringLiteral("Custom");
 const QString CustomPrefix = QStringLiteral("custom:");
@@ -254,12 +255,12 @@ void TAppSettings::Show(std::function<void(bool)> OnAccept) {
                 ParseNetworkPrinters(Value(p, NetworkPrintersName).toString());
             if (const TAsInputParam* added = p.ItemByName(AddPrinterName);
                 added && !added->Value2.toString().trimmed().isEmpty())
-                printers.append({added->Value.toString().trimmed(),
-                                 added->Value2.toString().trimmed()});
+                printers.append(
+                    {added->Value.toString().trimmed(), added->Value2.toString().trimmed()});
             else if (added && !added->Value.toString().trimmed().isEmpty())
-                throw TException(QStringLiteral("The printer \"%1\" needs an address "
-                                                "(tcp://host:port or serial:///dev/ttyUSB0)")
-                                     .arg(added->Value.toString().trimmed()));
+                throw TException(
+                    QStringLiteral("The printer \"%1\" needs an address (%2)")
+                        .arg(added->Value.toString().trimmed(), PrinterAddressForms()));
             FNetworkPrinters = NetworkPrintersSetting(printers);
             Save();
         } catch (const TException& error) {

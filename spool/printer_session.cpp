@@ -2,6 +2,7 @@
 
 #include "base/exception.h"
 #include "base/guarded_call.h"
+#include "printing/ipp_printer.h"
 #include "printing/printer_status.h"
 
 #include <QThread>
@@ -54,10 +55,56 @@ TJobOutcome TPrinterSession::Print(const TSessionJob& job, const std::atomic<boo
         outcome.State = TPrintJobState::jsCancelled;
         return outcome;
     }
+    if (!FPrinter.Bluetooth && IsIppAddress(FPrinter.Address))
+        return PrintThroughIpp(job, stop, progress);
     if (job.Options.Profile.AnswersStatus)
         return PrintConfirmed(job, stop, progress);
     return FOneConnection ? PrintOnOneConnection(job, stop, progress)
                           : PrintDesigned(job, stop, progress);
+}
+
+TJobOutcome TPrinterSession::PrintThroughIpp(const TSessionJob& job, const std::atomic<bool>* stop,
+                                             const TProgress& progress) {
+    TJobOutcome outcome;
+    bool submitted = false;
+    try {
+        CheckPrintable(job.Bitmap, job.Options);
+        TIppPrinter printer(FPrinter.Address);
+        printer.CheckReady();
+        const TIppDocument document =
+            printer.LabelDocument(job.Bitmap, job.Copies, job.Options, job.After);
+        const int id = printer.Submit(
+            document, job.Title.isEmpty() ? QStringLiteral("Stikora label") : job.Title);
+        submitted = true;
+        outcome.CopiesSent = job.Copies;
+        outcome.Bytes = document.Bytes;
+        if (progress)
+            progress(outcome.CopiesSent, 0, outcome.Bytes);
+        const TIppJob end = printer.Follow(id, stop, TPrinterLink::IppJobLimitMs);
+        switch (end.End) {
+        case TIppJobEnd::jeCompleted:
+            outcome.State = TPrintJobState::jsPrinted;
+            return outcome;
+        case TIppJobEnd::jeCanceled:
+            outcome.State = TPrintJobState::jsCancelled;
+            break;
+        case TIppJobEnd::jeAborted:
+            outcome.State = end.Processed ? TPrintJobState::jsUncertain : TPrintJobState::jsFailed;
+            break;
+        case TIppJobEnd::jeHeld:
+        case TIppJobEnd::jeUnfollowed:
+            outcome.State = TPrintJobState::jsUncertain;
+            break;
+        }
+        outcome.Error = QStringLiteral("Print job %1 %2").arg(id).arg(IppJobEndText(end.End));
+        if (!end.Reasons.isEmpty())
+            outcome.Error += QStringLiteral(" (%1)").arg(end.Reasons);
+    } catch (const TException& e) {
+        outcome.State = submitted ? TPrintJobState::jsUncertain : TPrintJobState::jsFailed;
+        outcome.Error = e.Message();
+    }
+    outcome.Error += QStringLiteral(" (printer \"%1\")").arg(FPrinter.Name);
+    return outcome;
 }
 
 TJobOutcome TPrinterSession::PrintOnOneConnection(const TSessionJob& job,

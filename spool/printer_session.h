@@ -18,6 +18,8 @@ struct TSessionJob {
     TPrinterStreamOptions Options;
     // Sent once after the copies (an ESC/POS paper feed); may be empty.
     QByteArray After;
+    // What a print server lists the job as; "Stikora label" when empty.
+    QString Title;
 };
 
 // What became of a job on the printer.
@@ -36,6 +38,11 @@ struct TJobOutcome {
 // the job is "uncertain" with the printer's state; the time-out is the link's); the connection
 // stays open for the next job until Close. Any other printer keeps the designed link: a connection
 // per job, drained after each copy, and a pause after the job.
+//
+// A printer behind an IPP server (ipp_printer.h) gets each job whole, after its state has
+// been asked; the job is followed on the server to its end: completed is "printed", cancelled
+// "cancelled", and aborted, held or still going after the link's IPP job limit "uncertain"
+// (or "failed" when the server had not started on it).
 //
 // A job whose bytes have started to go out and whose link then breaks is "uncertain": it may
 // have printed. One refused or failed before its first byte is "failed". Blocking: used from a
@@ -74,6 +81,8 @@ private:
                                const TProgress& progress);
     TJobOutcome PrintDesigned(const TSessionJob& job, const std::atomic<bool>* stop,
                               const TProgress& progress);
+    TJobOutcome PrintThroughIpp(const TSessionJob& job, const std::atomic<bool>* stop,
+                                const TProgress& progress);
     TJobOutcome PrintOnOneConnection(const TSessionJob& job, const std::atomic<bool>* stop,
                                      const TProgress& progress);
 

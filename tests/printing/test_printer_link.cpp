@@ -232,7 +232,8 @@ void TestPrinterLink::printerChoiceFaults() {
         TException, link.PrintBitmap(1, Label(), 1, TPrinterLanguage::plEscPos, 0, false, 48));
     QVERIFY_THROWS_MESSAGE(
         link.SendTo(QStringLiteral("lpt://1"), EscInitBytes()),
-        "Unknown printer address 'lpt://1' (tcp://host:port or serial:///dev/ttyUSB0)");
+        "Unknown printer address 'lpt://1' (tcp://host:port, serial:///dev/ttyUSB0, "
+        "ipp://host/path or cups:QUEUE)");
 }
 
 void TestPrinterLink::connectionFaultsAreWrapped() {

@@ -4,6 +4,7 @@
 #include "data/data_set.h"
 #include "platform/bluez_bluetooth_manager.h"
 #include "platform/system_folders.h"
+#include "printing/ipp_printer.h"
 #include "printing/printer_languages.h"
 #include "printing/printer_link.h"
 #include "printing/printer_stream.h"
@@ -118,7 +119,9 @@ void AddPrinterOption(QCommandLineParser& p) {
     p.addOption({QStringLiteral("printer"),
                  QStringLiteral("The printer: an index into the paired Bluetooth printers "
                                 "followed by the network printers of the settings, an "
-                                "address such as tcp://127.0.0.1:9100, or a printer's name."),
+                                "address such as tcp://127.0.0.1:9100, "
+                                "ipp://server:631/printers/NAME (#picture at the end sends "
+                                "page pictures) or cups:QUEUE, or a printer's name."),
                  QStringLiteral("index|uri")});
 }
 
@@ -126,7 +129,7 @@ TPrinterTarget::TPrinterTarget(const QString& printer) {
     FIndex = printer.toInt(&FIsIndex);
     if (FIsIndex)
         return;
-    if (printer.contains(QLatin1String("://")))
+    if (printer.contains(QLatin1String("://")) || IsIppAddress(printer))
         FUri = printer;
     else
         FName = printer;
@@ -225,7 +228,10 @@ TJobOutcome TJournalledPrinter::Print(TJournalEntry entry, const TSessionJob& jo
     entry.Source = QStringLiteral("cli");
     entry.Picture = PngBytes(job.Bitmap);
     const qint64 id = FJournal.Add(entry);
-    const TJobOutcome outcome = FSession->Print(job);
+    TSessionJob named = job;
+    // A print server lists the job under what the journal knows it by.
+    named.Title = QStringList{entry.Template, entry.ItemKey}.join(QLatin1Char(' ')).trimmed();
+    const TJobOutcome outcome = FSession->Print(named);
     FJournal.Update(id, outcome.State, outcome.CopiesConfirmed, outcome.Bytes, outcome.Error);
     return outcome;
 }
