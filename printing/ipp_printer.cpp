@@ -193,6 +193,15 @@ QString IppJobEndText(TIppJobEnd end) {
     return QStringLiteral("still at the print server");
 }
 
+QString IppJobText(const TIppJob& job) {
+    QString text = QStringLiteral("Print job %1 %2").arg(job.Id).arg(IppJobEndText(job.End));
+    if (job.End != TIppJobEnd::jeCompleted && job.PrinterState != TPrinterState::psReady)
+        text += QStringLiteral(": ") + PrinterStateText(job.PrinterState);
+    if (!job.Reasons.isEmpty())
+        text += QStringLiteral(" (%1)").arg(job.Reasons);
+    return text;
+}
+
 QByteArray PwgRaster(const QImage& dots, int dpi, int pages) {
     QByteArray out;
     cups_raster_t* raster = cupsRasterOpenIO(AppendToBuffer, &out, CUPS_RASTER_WRITE_PWG);
@@ -314,8 +323,8 @@ TPrinterState TIppPrinter::State() {
                   int(std::size(PrinterAttributes)), nullptr, PrinterAttributes);
     TIppPtr response = connection.Ask(request, QStringLiteral("Get-Printer-Attributes"));
     FFormats = Strings(response.get(), "document-format-supported");
-    return IppPrinterState(Integer(response.get(), "printer-state", IPP_PSTATE_IDLE),
-                           Strings(response.get(), "printer-state-reasons"));
+    FReasons = Strings(response.get(), "printer-state-reasons");
+    return IppPrinterState(Integer(response.get(), "printer-state", IPP_PSTATE_IDLE), FReasons);
 }
 
 void TIppPrinter::CheckReady() {
@@ -325,13 +334,25 @@ void TIppPrinter::CheckReady() {
 }
 
 QStringList TIppPrinter::StateReasons() {
-    TConnection connection = Connect();
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    AddOperation(request, PrinterUri(connection));
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-state-reasons");
-    TIppPtr response = connection.Ask(request, QStringLiteral("Get-Printer-Attributes"));
-    return Strings(response.get(), "printer-state-reasons");
+    State();
+    return FReasons;
+}
+
+TIppJob TIppPrinter::WithPrinterState(TIppJob job) {
+    // What the printer says now is part of why: a job that did not end well is reported
+    // with it, or without it when the printer no longer answers.
+    try {
+        job.PrinterState = State();
+    } catch (const TException&) {
+        job.PrinterState = TPrinterState::psOffline;
+        return job;
+    }
+    QStringList reasons = FReasons;
+    reasons.removeAll(QStringLiteral("none"));
+    if (!reasons.isEmpty())
+        job.Reasons += (job.Reasons.isEmpty() ? QString() : QStringLiteral("; ")) +
+                       reasons.join(QStringLiteral(", "));
+    return job;
 }
 
 TIppDocument TIppPrinter::RawDocument(const QByteArray& bytes) {
@@ -451,16 +472,19 @@ TIppJob TIppPrinter::Follow(int jobId, const std::atomic<bool>* stop, int limitM
             return job;
         case IPP_JSTATE_ABORTED:
             job.End = TIppJobEnd::jeAborted;
-            return job;
+            return WithPrinterState(job);
         case IPP_JSTATE_HELD:
         case IPP_JSTATE_STOPPED:
             if (!cancelled) {
                 job.End = TIppJobEnd::jeHeld;
-                const QStringList printerReasons = StateReasons();
-                if (!printerReasons.isEmpty() && printerReasons != QStringList{"none"})
-                    job.Reasons += (job.Reasons.isEmpty() ? QString() : QStringLiteral("; ")) +
-                                   printerReasons.join(QStringLiteral(", "));
-                return job;
+                return WithPrinterState(job);
+            }
+            break;
+        case IPP_JSTATE_PENDING:
+            // Waiting behind a stopped printer: it goes on only when someone starts it.
+            if (!cancelled && reasons.contains(QStringLiteral("printer-stopped"))) {
+                job.End = TIppJobEnd::jeHeld;
+                return WithPrinterState(job);
             }
             break;
         default:
@@ -471,7 +495,7 @@ TIppJob TIppPrinter::Follow(int jobId, const std::atomic<bool>* stop, int limitM
         lastState = state;
         if (clock.elapsed() >= limitMs && !cancelled) {
             job.End = TIppJobEnd::jeUnfollowed;
-            return job;
+            return WithPrinterState(job);
         }
         QThread::msleep(PollMs);
     }
@@ -480,9 +504,5 @@ TIppJob TIppPrinter::Follow(int jobId, const std::atomic<bool>* stop, int limitM
 void TIppPrinter::Print(const TIppDocument& document, const QString& title, int limitMs) {
     const TIppJob job = Follow(Submit(document, title), nullptr, limitMs);
     if (job.End != TIppJobEnd::jeCompleted)
-        throw TException(
-            QStringLiteral("Print job %1 %2%3")
-                .arg(job.Id)
-                .arg(IppJobEndText(job.End),
-                     job.Reasons.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(job.Reasons)));
+        throw TException(IppJobText(job));
 }

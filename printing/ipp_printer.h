@@ -58,6 +58,8 @@ struct TIppJob {
     TIppJobEnd End = TIppJobEnd::jeUnfollowed;
     bool Processed = false; // the server started sending it to its printer
     QString Reasons;        // job-state-reasons, then the printer's reasons, as text
+    // How the printer was when a job ended other than completed.
+    TPrinterState PrinterState = TPrinterState::psReady;
 };
 
 // A label as an IPP document.
@@ -111,15 +113,21 @@ private:
     TConnection Connect();
     // The printer's IPP address on the server it is reached through.
     QString PrinterUri(TConnection& connection);
+    // `job` with the printer's state and reasons as they are now.
+    TIppJob WithPrinterState(TIppJob job);
 
     TIppAddress FAddress;
     QString FResolvedUri;
     QStringList FFormats;
+    QStringList FReasons; // as State() last heard them
 };
 
 // The text a job's end gives in a message: "completed", "cancelled", "aborted",
 // "held by the print server", "still at the print server".
 QString IppJobEndText(TIppJobEnd end);
+// "Print job 12 held by the print server: paper out (job-stopped; media-empty-error)": how
+// it ended, the printer's state when not ready, and the reasons the server gave.
+QString IppJobText(const TIppJob& job);
 
 // The label's dots as a PWG raster document of `pages` pages at `dpi`.
 QByteArray PwgRaster(const QImage& dots, int dpi, int pages);

@@ -172,9 +172,10 @@ std::unique_ptr<TPrinterSocket> CreateNetworkSocket(const QString& uri) {
 }
 
 TPrinterLink::TPrinterLink(TBluetoothManager& bluetooth, const QString& networkPrinters,
-                           int receiveTimeoutMs, int drainPauseMs)
+                           int receiveTimeoutMs, int drainPauseMs, int ippJobLimitMs)
     : FBluetooth(bluetooth), FNetworkPrinters(ParseNetworkPrinters(networkPrinters)),
-      FReceiveTimeoutMs(receiveTimeoutMs), FDrainPauseMs(drainPauseMs) {}
+      FReceiveTimeoutMs(receiveTimeoutMs), FDrainPauseMs(drainPauseMs),
+      FIppJobLimitMs(ippJobLimitMs) {}
 
 QList<TPrinterChoice> TPrinterLink::Printers() {
     QList<TPrinterChoice> printers;
@@ -375,7 +376,7 @@ void TPrinterLink::PrintIpp(const QString& address, const QImage& bitmap, int co
     const TIppDocument document = printer.LabelDocument(bitmap, copies, options);
     if (watch)
         watch->Started = true;
-    printer.Print(document, QStringLiteral("Stikora label"), IppJobLimitMs);
+    printer.Print(document, QStringLiteral("Stikora label"), FIppJobLimitMs);
     if (watch) {
         watch->Bytes += document.Bytes;
         watch->CopiesSent = copies;
@@ -386,7 +387,7 @@ void TPrinterLink::PrintIpp(const QString& address, const QImage& bitmap, int co
 
 void TPrinterLink::SendIpp(const QString& address, const QByteArray& data) {
     TIppPrinter(address).Print(TIppPrinter::RawDocument(data), QStringLiteral("Stikora"),
-                               IppJobLimitMs);
+                               FIppJobLimitMs);
 }
 
 TPrinterState TPrinterLink::Status(TPrinterSocket& socket, TPrinterLanguage language) {

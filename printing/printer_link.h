@@ -119,9 +119,11 @@ public:
     static constexpr int IppJobLimitMs = 60000;
 
     TPrinterLink(TBluetoothManager& bluetooth, const QString& networkPrinters,
-                 int receiveTimeoutMs = ReceiveTimeoutMs, int drainPauseMs = DrainPauseMs);
+                 int receiveTimeoutMs = ReceiveTimeoutMs, int drainPauseMs = DrainPauseMs,
+                 int ippJobLimitMs = IppJobLimitMs);
 
     int ReceiveTimeout() const { return FReceiveTimeoutMs; }
+    int IppJobLimit() const { return FIppJobLimitMs; }
 
     // The printers the indexes address, in index order: the paired Bluetooth printers, the
     // network printers of the settings, then the queues of this machine's CUPS that the
@@ -196,4 +198,5 @@ private:
     QList<TNetworkPrinter> FNetworkPrinters;
     int FReceiveTimeoutMs;
     int FDrainPauseMs;
+    int FIppJobLimitMs;
 };

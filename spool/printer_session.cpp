@@ -80,7 +80,7 @@ TJobOutcome TPrinterSession::PrintThroughIpp(const TSessionJob& job, const std::
         outcome.Bytes = document.Bytes;
         if (progress)
             progress(outcome.CopiesSent, 0, outcome.Bytes);
-        const TIppJob end = printer.Follow(id, stop, TPrinterLink::IppJobLimitMs);
+        const TIppJob end = printer.Follow(id, stop, FLink->IppJobLimit());
         switch (end.End) {
         case TIppJobEnd::jeCompleted:
             outcome.State = TPrintJobState::jsPrinted;
@@ -96,9 +96,7 @@ TJobOutcome TPrinterSession::PrintThroughIpp(const TSessionJob& job, const std::
             outcome.State = TPrintJobState::jsUncertain;
             break;
         }
-        outcome.Error = QStringLiteral("Print job %1 %2").arg(id).arg(IppJobEndText(end.End));
-        if (!end.Reasons.isEmpty())
-            outcome.Error += QStringLiteral(" (%1)").arg(end.Reasons);
+        outcome.Error = IppJobText(end);
     } catch (const TException& e) {
         outcome.State = submitted ? TPrintJobState::jsUncertain : TPrintJobState::jsFailed;
         outcome.Error = e.Message();
