@@ -150,7 +150,9 @@ public:
             width = std::min(width, media.PrintableWidthMm * dotsPerMm);
             left = (done->Width() - width) / 2;
         }
-        const QImage label = done->Label(left, width, media.Continuous);
+        const QImage picture = done->Label(left, width, media.Continuous);
+        const int wholeBytes = (picture.width() + 7) / 8 * 8;
+        const QImage label = WholeBytesWide(picture, shared.OptionsFor(wholeBytes).PrintWidth);
         ++FPagesPrinted;
         return PrintLabel(label, std::max(1, options.copies), page);
     }
@@ -247,8 +249,7 @@ private:
             ShowState(FPrinter, state);
             if (state == TPrinterState::psReady) {
                 if (FNotReady) {
-                    papplJobSetReasons(FJob, PAPPL_JREASON_JOB_PRINTING,
-                                       PAPPL_JREASON_PRINTER_STOPPED);
+                    papplJobSetReasons(FJob, PAPPL_JREASON_NONE, PAPPL_JREASON_PRINTER_STOPPED);
                     papplJobSetMessage(FJob, "Printing.");
                     FNotReady = false;
                 }
@@ -268,7 +269,7 @@ private:
 
     // Waits before the next look at the printer, marking the job stopped.
     bool Pause() {
-        papplJobSetReasons(FJob, PAPPL_JREASON_PRINTER_STOPPED, PAPPL_JREASON_JOB_PRINTING);
+        papplJobSetReasons(FJob, PAPPL_JREASON_PRINTER_STOPPED, PAPPL_JREASON_NONE);
         papplJobSetMessage(FJob, "Waiting for the printer.");
         for (int waited = 0; waited < FContext.RetryMs; waited += 100) {
             if (Stopped())

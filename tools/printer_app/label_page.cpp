@@ -79,3 +79,18 @@ QImage TLabelPage::Label(int left, int width, bool trimEnd) const {
     }
     return FPicture.copy(left, 0, width, height);
 }
+
+QImage WholeBytesWide(const QImage& label, int maxWidth) {
+    const int width = (label.width() + 7) / 8 * 8;
+    if (width == label.width() || width > maxWidth)
+        return label;
+    QImage wide(width, label.height(), QImage::Format_Mono);
+    wide.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    wide.fill(0);
+    const QImage mono = label.convertToFormat(QImage::Format_Mono, wide.colorTable());
+    for (int y = 0; y < mono.height(); ++y)
+        for (int x = 0; x < mono.width(); ++x)
+            if (mono.pixelIndex(x, y) == 1)
+                wide.setPixel(x, y, 1);
+    return wide;
+}

@@ -29,3 +29,7 @@ private:
     QImage FPicture;
     TLayout FLayout;
 };
+
+// `label` widened with white to whole bytes of 8 dots, when that stays within `maxWidth`:
+// the TSPL and CPCL encoders send whole bytes and leave out the dots of a last part byte.
+QImage WholeBytesWide(const QImage& label, int maxWidth);

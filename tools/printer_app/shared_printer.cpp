@@ -51,7 +51,9 @@ TPrinterStreamOptions TSharedPrinter::OptionsFor(int pictureWidth) const {
 QList<TMediaSize> MediaSizesFor(const TPrinterProfile& own) {
     QList<TMediaSize> sizes;
     QSet<QByteArray> names;
-    QList<TPrinterProfile> profiles{own};
+    // "Designed" has no paper of its own: the smallest label comes first.
+    QList<TPrinterProfile> profiles{
+        own.IsDesigned() ? TPrinterProfile::Parse(QStringLiteral("label-50x25-203")) : own};
     profiles << PrinterProfiles();
     for (const TPrinterProfile& profile : profiles) {
         if (profile.IsDesigned())

@@ -46,7 +46,8 @@ struct TSharedPrinter {
 // 12 dots/mm is 300 dpi; "Designed" prints at 203 dpi.
 int NominalDpi(int dotsPerMm);
 
-// The paper sizes of the profile presets, each once, `own`'s first. A continuous roll is
+// The paper sizes of the profile presets, each once, `own`'s first ("Designed": the
+// 50 x 25 mm label's). A continuous roll is
 // offered as a piece as long as it is wide twice over; what a page leaves white at its end
 // is not fed.
 QList<TMediaSize> MediaSizesFor(const TPrinterProfile& own);

@@ -1,0 +1,287 @@
+// stikora-printer-app as a real process on loopback, sharing virtual printers from the
+// settings, driven with ipptool: what it tells IPP clients, and the labels the virtual
+// printer decodes from the documents printed to it.
+
+#include "printer_app_process.h"
+#include "test_documents.h"
+
+#include "../support/virtual_printer_process.h"
+
+#include "spool/print_journal.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <ZXing/ReadBarcode.h>
+#include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString LabelMedia = QStringLiteral("om_label-50x25_50x25mm");
+const QByteArray Code = "SK-4217";
+
+// A TSPL printer of 50 x 25 mm labels at 203 dpi that answers status questions.
+QByteArray LabelSettings(const QString& uri) {
+    return "Network printers=Shelf|" + uri.toUtf8() +
+           "\nCommand Type=1\nPrinter profile=label-50x25-203\n";
+}
+
+QString ReadCode128(const QImage& image) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
+                                ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    hints.setTryHarder(true);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    return result.isValid() ? QString::fromStdString(result.text()) : QStringLiteral("<unread>");
+}
+
+// Pixels printed in one picture and not in the other, over the larger of the two (what lies
+// outside a picture counts as white).
+int DifferentDots(const QImage& printed, const QImage& expected) {
+    const QImage a = printed.convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = expected.convertToFormat(QImage::Format_Grayscale8);
+    const auto black = [](const QImage& image, int x, int y) {
+        return x < image.width() && y < image.height() && image.constScanLine(y)[x] < 128;
+    };
+    int different = 0;
+    for (int y = 0; y < std::max(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::max(a.width(), b.width()); ++x)
+            different += black(a, x, y) != black(b, x, y);
+    return different;
+}
+
+QString UserName() {
+    const passwd* user = getpwuid(getuid());
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString();
+}
+
+QList<TJournalEntry> AppJobs(const QString& home) {
+    TJournalFilter filter;
+    filter.WithPictures = true;
+    QList<TJournalEntry> jobs;
+    for (const TJournalEntry& entry : TPrintJournal(JournalOf(home)).Entries(filter))
+        if (entry.Source == QLatin1String("printer-app"))
+            jobs.prepend(entry);
+    return jobs;
+}
+
+} // namespace
+
+class TestPrinterApp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void printersOfTheSettings();
+    void printerAttributes_data();
+    void printerAttributes();
+    void printsDocumentAsLabel_data();
+    void printsDocumentAsLabel();
+    void jobWaitsForPaper();
+
+private:
+    QString Folder(const QString& name) const { return FDir.filePath(name); }
+
+    QTemporaryDir FDir;
+};
+
+void TestPrinterApp::initTestCase() {
+    QVERIFY(FDir.isValid());
+}
+
+// The network printers of the settings that Stikora reaches itself, each at an address of
+// its own; a printer another program reaches (ipp://) is not shared again.
+void TestPrinterApp::printersOfTheSettings() {
+    TVirtualPrinterProcess printer(Folder(QStringLiteral("listed")));
+    QVERIFY(printer.Listening());
+    const QString home = Folder(QStringLiteral("listed-home"));
+    QVERIFY(WriteSettings(home, "Network printers=Shelf|" + printer.Uri().toUtf8() +
+                                    ";Office|ipp://127.0.0.1:1/ipp/print;Till|"
+                                    "serial:///dev/ttyUSB9;Shelf|tcp://127.0.0.1:1\n"));
+    TPrinterAppProcess app(home, 3);
+    QVERIFY(app.Listening());
+    QVERIFY(app.Where().startsWith(QLatin1String("127.0.0.1:")));
+    const QString base = QStringLiteral("ipp://%1/ipp/print/").arg(app.Where());
+    QCOMPARE(app.Addresses(),
+             QStringList({base + QStringLiteral("Shelf"), base + QStringLiteral("Till"),
+                          base + QStringLiteral("Shelf_2")}));
+}
+
+void TestPrinterApp::printerAttributes_data() {
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QString>("media"); // the default
+    QTest::addColumn<QString>("dpi");
+    QTest::newRow("50 x 25 mm labels, 203 dpi")
+        << QByteArray("label-50x25-203") << LabelMedia << QStringLiteral("203dpi");
+    QTest::newRow("100 x 150 mm labels, 300 dpi")
+        << QByteArray("label-100x150-300") << QStringLiteral("om_label-100x150_100x150mm")
+        << QStringLiteral("300dpi");
+    QTest::newRow("80 mm receipt roll")
+        << QByteArray("receipt-80") << QStringLiteral("om_roll-80x160_80x160mm")
+        << QStringLiteral("203dpi");
+    QTest::newRow("designed") << QByteArray() << LabelMedia << QStringLiteral("203dpi");
+}
+
+// What an IPP Everywhere client learns: the printer's paper sizes with its own the default,
+// its resolution, and the document formats it takes (checked by ipptool's EXPECTs).
+void TestPrinterApp::printerAttributes() {
+    QFETCH(QByteArray, profile);
+    QFETCH(QString, media);
+    QFETCH(QString, dpi);
+    TVirtualPrinterProcess printer(Folder(QStringLiteral("attributes")));
+    QVERIFY(printer.Listening());
+    const QString home = Folder(QStringLiteral("attributes-home"));
+    QVERIFY(WriteSettings(home, "Network printers=Shelf|" + printer.Uri().toUtf8() +
+                                    "\nPrinter profile=" + profile + "\n"));
+    TPrinterAppProcess app(home, 1);
+    QVERIFY(app.Listening());
+    const TIpptoolRun run =
+        RunIpptool(app.Addresses().first(), QStringLiteral("printer-attributes.test"),
+                   {QStringLiteral("media=") + media, QStringLiteral("dpi=") + dpi});
+    QVERIFY2(run.ExitCode == 0, qPrintable(run.Out));
+}
+
+void TestPrinterApp::printsDocumentAsLabel_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("PNG") << QStringLiteral("image/png") << 1;
+    QTest::newRow("PWG raster") << QStringLiteral("image/pwg-raster") << 1;
+    QTest::newRow("Apple raster") << QStringLiteral("image/urf") << 1;
+    QTest::newRow("PNG, 2 copies") << QStringLiteral("image/png") << 2;
+    QTest::newRow("PWG raster, 2 copies") << QStringLiteral("image/pwg-raster") << 2;
+    QTest::newRow("Apple raster, 3 copies") << QStringLiteral("image/urf") << 3;
+}
+
+// A document of the label's size prints as that label: every copy the virtual printer
+// decodes carries the barcode, dot for dot (the light grey prints nothing), and the print
+// journal holds the job once, confirmed, as the window's Print History shows it.
+void TestPrinterApp::printsDocumentAsLabel() {
+    QFETCH(QString, format);
+    QFETCH(int, copies);
+    const QString run = QString::fromLatin1(QTest::currentDataTag())
+                            .replace(QLatin1Char(' '), QLatin1Char('_'))
+                            .remove(QLatin1Char(','));
+    const QString out = Folder(run);
+    TVirtualPrinterProcess printer(out);
+    QVERIFY(printer.Listening());
+    const QString home = Folder(run + QStringLiteral("-home"));
+    QVERIFY(WriteSettings(home, LabelSettings(printer.Uri())));
+    TPrinterAppProcess app(home, 1);
+    QVERIFY(app.Listening());
+
+    const QSize size = PageSize(LabelMedia, 203);
+    QCOMPARE(size, QSize(399, 199));
+    const QImage page = BarcodePage(size, Code);
+    QCOMPARE(ReadCode128(page), QString::fromLatin1(Code));
+    const QString document = Folder(run + QStringLiteral(".doc"));
+    if (format == QLatin1String("image/png"))
+        QVERIFY(page.save(document, "PNG"));
+    else
+        QVERIFY(WriteRaster(page, LabelMedia, 203, format == QLatin1String("image/urf"), document));
+
+    const QString jobName = QStringLiteral("Shelf labels ") + run;
+    const TIpptoolRun printed =
+        RunIpptool(app.Addresses().first(), QStringLiteral("print-job.test"),
+                   {QStringLiteral("filetype=") + format, QStringLiteral("copies=%1").arg(copies),
+                    QStringLiteral("job_name=") + jobName},
+                   document);
+    QVERIFY2(printed.ExitCode == 0, qPrintable(printed.Out));
+    const QString jobId = IpptoolValue(printed.Out, QStringLiteral("job-id"));
+    QVERIFY2(!jobId.isEmpty(), qPrintable(printed.Out));
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        IpptoolValue(RunIpptool(app.Addresses().first(), QStringLiteral("job-state.test"),
+                                {QStringLiteral("job_id=") + jobId})
+                         .Out,
+                     QStringLiteral("job-state")),
+        QStringLiteral("completed"), 30000);
+    QCOMPARE(printer.Jobs().size(), copies);
+    const QImage expected = Thresholded(page);
+    for (int copy = 1; copy <= copies; ++copy) {
+        const QImage label(out +
+                           QStringLiteral("/canvas-%1.png").arg(copy, 4, 10, QLatin1Char('0')));
+        QCOMPARE(label.size(), QSize(400, 200)); // the label's SIZE, 8 dots a mm
+        QCOMPARE(ReadCode128(label), QString::fromLatin1(Code));
+        QCOMPARE(DifferentDots(label, expected), 0);
+    }
+
+    const QList<TJournalEntry> jobs = AppJobs(home);
+    QCOMPARE(jobs.size(), 1);
+    const TJournalEntry& job = jobs.first();
+    QCOMPARE(PrintJobStateName(job.State), QStringLiteral("confirmed"));
+    QCOMPARE(job.Template, jobName);
+    QCOMPARE(job.ItemCaption, UserName());
+    QCOMPARE(job.CopiesAsked, copies);
+    QCOMPARE(job.CopiesConfirmed, copies);
+    QCOMPARE(job.Printer, QStringLiteral("Shelf"));
+    QCOMPARE(job.PrinterAddress, printer.Uri());
+    QCOMPARE(job.Language, QStringLiteral("tspl"));
+    QCOMPARE(job.Profile, QStringLiteral("label-50x25-203"));
+    QImage picture;
+    QVERIFY(picture.loadFromData(job.Picture, "PNG"));
+    QCOMPARE(DifferentDots(picture, expected), 0);
+}
+
+// A printer out of paper: the job is held (not lost, not aborted), the printer says
+// media-empty, and the label prints once paper is back.
+void TestPrinterApp::jobWaitsForPaper() {
+    const QString out = Folder(QStringLiteral("paper"));
+    auto printer = std::make_unique<TVirtualPrinterProcess>(
+        out, QStringList{QStringLiteral("--state"), QStringLiteral("paper-out")});
+    QVERIFY(printer->Listening());
+    const QString uri = printer->Uri();
+    const QString port = uri.section(QLatin1Char(':'), -1);
+    const QString home = Folder(QStringLiteral("paper-home"));
+    QVERIFY(WriteSettings(home, LabelSettings(uri)));
+    TPrinterAppProcess app(home, 1);
+    QVERIFY(app.Listening());
+    const QString address = app.Addresses().first();
+    const QString document = Folder(QStringLiteral("paper.png"));
+    QVERIFY(BarcodePage(PageSize(LabelMedia, 203), Code).save(document, "PNG"));
+
+    const TIpptoolRun printed =
+        RunIpptool(address, QStringLiteral("print-job.test"),
+                   {QStringLiteral("filetype=image/png"), QStringLiteral("copies=1"),
+                    QStringLiteral("job_name=paper")},
+                   document);
+    QVERIFY2(printed.ExitCode == 0, qPrintable(printed.Out));
+    const QStringList job{QStringLiteral("job_id=") +
+                          IpptoolValue(printed.Out, QStringLiteral("job-id"))};
+    QTRY_COMPARE_WITH_TIMEOUT(
+        IpptoolValue(RunIpptool(address, QStringLiteral("job-state.test"), job).Out,
+                     QStringLiteral("printer-state-reasons")),
+        QStringLiteral("media-empty"), 30000);
+    const QString waiting = RunIpptool(address, QStringLiteral("job-state.test"), job).Out;
+    QCOMPARE(IpptoolValue(waiting, QStringLiteral("job-state")), QStringLiteral("processing"));
+    QCOMPARE(IpptoolValue(waiting, QStringLiteral("job-state-reasons")),
+             QStringLiteral("printer-stopped"));
+    QCOMPARE(printer->Jobs().size(), 0);
+    QList<TJournalEntry> jobs = AppJobs(home);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(PrintJobStateName(jobs.first().State), QStringLiteral("queued"));
+    QCOMPARE(jobs.first().Error, QStringLiteral("The printer is not ready: paper out"));
+
+    // Paper is back: the same printer, ready, on the same port.
+    printer.reset();
+    printer =
+        std::make_unique<TVirtualPrinterProcess>(out, QStringList{QStringLiteral("--port"), port});
+    QVERIFY(printer->Listening());
+    QTRY_COMPARE_WITH_TIMEOUT(printer->Jobs().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        IpptoolValue(RunIpptool(address, QStringLiteral("job-state.test"), job).Out,
+                     QStringLiteral("job-state")),
+        QStringLiteral("completed"), 30000);
+    const QString done = RunIpptool(address, QStringLiteral("job-state.test"), job).Out;
+    QCOMPARE(IpptoolValue(done, QStringLiteral("printer-state-reasons")), QStringLiteral("none"));
+    QCOMPARE(ReadCode128(QImage(out + QStringLiteral("/canvas-0001.png"))),
+             QString::fromLatin1(Code));
+    jobs = AppJobs(home);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(PrintJobStateName(jobs.first().State), QStringLiteral("confirmed"));
+}
+
+QTEST_GUILESS_MAIN(TestPrinterApp)
+#include "test_printer_app.moc"
