@@ -4,6 +4,7 @@
 
 #include "app/login_form.h"
 #include "app/print_history.h"
+#include "app/share_printers.h"
 
 #include "dialogs/as_dialog.h"
 #include "dialogs/as_dialog_form.h"
@@ -296,6 +297,14 @@ void TMainForm::CreateDrawer() {
     connect(history, &QPushButton::clicked, this, [this] {
         CloseDrawer();
         CallShowingErrors([this] { TPrintHistory::Of(*this).Open(); });
+    });
+    QPushButton* share =
+        NewButton(rectDrawer, QStringLiteral("btnSharePrinters"), QStringLiteral("Share printers"));
+    share->setFixedWidth(kDrawerWidth - 24);
+    column->insertWidget(column->indexOf(history) + 1, share, 0, Qt::AlignHCenter);
+    connect(share, &QPushButton::clicked, this, [this] {
+        CloseDrawer();
+        CallShowingErrors([this] { TSharePrinters::Of(*this).Open(); });
     });
     PlaceDrawer();
 }

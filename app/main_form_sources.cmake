@@ -5,4 +5,5 @@ target_sources(stikora_app PRIVATE
   main_form_images.h main_form_images.cpp
   main_form_print_queue.cpp
   print_history.h print_history.cpp
+  share_printers.h share_printers.cpp
 )
