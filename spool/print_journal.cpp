@@ -87,6 +87,10 @@ std::optional<TPrintJobState> PrintJobStateNamed(const QString& name) {
     return std::nullopt;
 }
 
+QString PrintJobTitle(const TJournalEntry& entry) {
+    return QStringList{entry.Template, entry.ItemKey}.join(QLatin1Char(' ')).trimmed();
+}
+
 bool PrintJobUnfinished(TPrintJobState state) {
     return state == TPrintJobState::jsQueued || state == TPrintJobState::jsSending;
 }

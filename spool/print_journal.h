@@ -36,11 +36,12 @@ struct TJournalEntry {
     QString ItemCaption; // what the operator saw
     int CopiesAsked = 1;
     int CopiesConfirmed = 0;
-    QString Printer;        // the printer's name as listed
-    QString PrinterAddress; // its address (Bluetooth device address or tcp:// / serial://)
-    QString Language;       // "escpos", "tspl", "cpcl"
-    QString Profile;        // the printer profile's key
-    qint64 Bytes = 0;       // bytes sent so far
+    QString Printer; // the printer's name as listed
+    QString
+        PrinterAddress; // its address (Bluetooth device address, tcp://, serial://, ipp://, cups:)
+    QString Language;   // "escpos", "tspl", "cpcl"
+    QString Profile;    // the printer profile's key
+    qint64 Bytes = 0;   // bytes sent so far
     TPrintJobState State = TPrintJobState::jsQueued;
     QString Error;
     QString Source;       // "app" or "cli"
@@ -48,6 +49,10 @@ struct TJournalEntry {
     qint64 ReprintOf = 0; // the job this one prints again; 0 for none
     QString Reason;       // why it was printed again
 };
+
+// What a print server lists the job as: the template's name and the item's key ("Code 128
+// label 100001").
+QString PrintJobTitle(const TJournalEntry& entry);
 
 // What Entries lists.
 struct TJournalFilter {

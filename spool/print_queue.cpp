@@ -88,6 +88,8 @@ void TPrintQueue::Record(qint64 id, TPrintJobState state, int copiesConfirmed, q
 qint64 TPrintQueue::Add(TQueuedJob job) {
     job.Entry.State = TPrintJobState::jsQueued;
     job.Entry.CopiesAsked = job.Job.Copies;
+    if (job.Job.Title.isEmpty())
+        job.Job.Title = PrintJobTitle(job.Entry);
     if (FJournal) {
         if (job.Entry.Id > 0)
             Record(job.Entry.Id, TPrintJobState::jsQueued, job.Entry.CopiesConfirmed, 0, {});

@@ -230,7 +230,7 @@ TJobOutcome TJournalledPrinter::Print(TJournalEntry entry, const TSessionJob& jo
     const qint64 id = FJournal.Add(entry);
     TSessionJob named = job;
     // A print server lists the job under what the journal knows it by.
-    named.Title = QStringList{entry.Template, entry.ItemKey}.join(QLatin1Char(' ')).trimmed();
+    named.Title = PrintJobTitle(entry);
     const TJobOutcome outcome = FSession->Print(named);
     FJournal.Update(id, outcome.State, outcome.CopiesConfirmed, outcome.Bytes, outcome.Error);
     return outcome;
