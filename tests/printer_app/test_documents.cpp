@@ -58,6 +58,15 @@ QImage BarcodePage(QSize size, const QByteArray& text) {
     return page;
 }
 
+QImage ReceiptPage(QSize size, const QByteArray& text) {
+    QImage page(size, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    const QImage symbol = Symbol(text);
+    QPainter painter(&page);
+    painter.drawImage((size.width() - symbol.width()) / 2, 30, symbol);
+    return page;
+}
+
 bool WriteRaster(const QImage& page, const QString& media, int dpi, bool apple,
                  const QString& path) {
     cups_page_header2_t header;

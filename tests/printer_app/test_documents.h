@@ -15,6 +15,10 @@ QSize PageSize(const QString& media, int dpi);
 // and a frame 6 pixels in from the edges, grey where the threshold must print nothing.
 QImage BarcodePage(QSize size, const QByteArray& text);
 
+// A white page of `size` with `text` as a Code 128 symbol (2 pixels a module) centred
+// across its top, 30 pixels down, and nothing below it: a receipt.
+QImage ReceiptPage(QSize size, const QByteArray& text);
+
 // Writes `page` (greyscale, sgray_8) as a one-page raster document of `media` at `dpi`:
 // PWG raster, or Apple raster when `apple`. False when it cannot be written.
 bool WriteRaster(const QImage& page, const QString& media, int dpi, bool apple,

@@ -80,9 +80,12 @@ private Q_SLOTS:
     void printerAttributes();
     void printsDocumentAsLabel_data();
     void printsDocumentAsLabel();
+    void printsOnReceiptRoll();
     void jobWaitsForPaper();
+    void jobCancelledWhileWaiting();
 
 private:
+    void SaveShot(const QImage& picture, const QString& name) const;
     QString Folder(const QString& name) const { return FDir.filePath(name); }
 
     QTemporaryDir FDir;
@@ -90,6 +93,12 @@ private:
 
 void TestPrinterApp::initTestCase() {
     QVERIFY(FDir.isValid());
+}
+
+void TestPrinterApp::SaveShot(const QImage& picture, const QString& name) const {
+    const QString shots = qEnvironmentVariable("STIKORA_SCREENSHOTS");
+    if (!shots.isEmpty() && QDir().mkpath(shots))
+        picture.save(shots + QLatin1Char('/') + name);
 }
 
 // The network printers of the settings that Stikora reaches itself, each at an address of
@@ -206,6 +215,8 @@ void TestPrinterApp::printsDocumentAsLabel() {
         QCOMPARE(label.size(), QSize(400, 200)); // the label's SIZE, 8 dots a mm
         QCOMPARE(ReadCode128(label), QString::fromLatin1(Code));
         QCOMPARE(DifferentDots(label, expected), 0);
+        if (copy == 1)
+            SaveShot(label, QStringLiteral("printed-%1.png").arg(run));
     }
 
     const QList<TJournalEntry> jobs = AppJobs(home);
@@ -223,6 +234,49 @@ void TestPrinterApp::printsDocumentAsLabel() {
     QImage picture;
     QVERIFY(picture.loadFromData(job.Picture, "PNG"));
     QCOMPARE(DifferentDots(picture, expected), 0);
+}
+
+// A receipt roll prints its printable width (48 of 58 mm, the middle of the page) and only as
+// far down as the page has something printed: the roll is not fed for the white below.
+void TestPrinterApp::printsOnReceiptRoll() {
+    const QString out = Folder(QStringLiteral("receipt"));
+    TVirtualPrinterProcess printer(out);
+    QVERIFY(printer.Listening());
+    const QString home = Folder(QStringLiteral("receipt-home"));
+    QVERIFY(WriteSettings(home, "Network printers=Till|" + printer.Uri().toUtf8() +
+                                    "\nCommand Type=0\nPrinter profile=receipt-58\n"));
+    TPrinterAppProcess app(home, 1);
+    QVERIFY(app.Listening());
+    const QString media = QStringLiteral("om_roll-58x116_58x116mm");
+    const QSize size = PageSize(media, 203);
+    const QImage page = ReceiptPage(size, Code);
+    const QString document = Folder(QStringLiteral("receipt.pwg"));
+    QVERIFY(WriteRaster(page, media, 203, false, document));
+    const TIpptoolRun printed =
+        RunIpptool(app.Addresses().first(), QStringLiteral("print-job.test"),
+                   {QStringLiteral("filetype=image/pwg-raster"), QStringLiteral("copies=1"),
+                    QStringLiteral("job_name=receipt")},
+                   document);
+    QVERIFY2(printed.ExitCode == 0, qPrintable(printed.Out));
+    QTRY_COMPARE_WITH_TIMEOUT(printer.Jobs().size(), 1, 30000);
+    QVERIFY(printer.Jobs().first().contains(QLatin1String("\"language\":\"escpos\"")));
+
+    const int printable = 48 * 8;
+    const int left = (size.width() - printable) / 2;
+    const QImage ink = Thresholded(page);
+    int last = ink.height() - 1;
+    while (last > 0 &&
+           *std::min_element(ink.constScanLine(last), ink.constScanLine(last) + ink.width()) == 255)
+        --last;
+    const QImage expected = ink.copy(left, 0, printable, last + 1);
+    const QImage label(out + QStringLiteral("/canvas-0001.png"));
+    QCOMPARE(ReadCode128(label), QString::fromLatin1(Code));
+    QCOMPARE(DifferentDots(label, expected), 0);
+    QVERIFY(label.width() <= printable);
+    // ESC/POS prints bands of 24 rows: the last one may reach below the last printed row.
+    QVERIFY2(
+        label.height() < expected.height() + 24,
+        qPrintable(QStringLiteral("%1 rows for %2").arg(label.height()).arg(expected.height())));
 }
 
 // A printer out of paper: the job is held (not lost, not aborted), the printer says
@@ -281,6 +335,45 @@ void TestPrinterApp::jobWaitsForPaper() {
     jobs = AppJobs(home);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(PrintJobStateName(jobs.first().State), QStringLiteral("confirmed"));
+}
+
+// A job cancelled while it waits for the printer ends cancelled, in IPP and in the journal,
+// and nothing is printed.
+void TestPrinterApp::jobCancelledWhileWaiting() {
+    const QString out = Folder(QStringLiteral("cancel"));
+    TVirtualPrinterProcess printer(
+        out, QStringList{QStringLiteral("--state"), QStringLiteral("cover-open")});
+    QVERIFY(printer.Listening());
+    const QString home = Folder(QStringLiteral("cancel-home"));
+    QVERIFY(WriteSettings(home, LabelSettings(printer.Uri())));
+    TPrinterAppProcess app(home, 1);
+    QVERIFY(app.Listening());
+    const QString address = app.Addresses().first();
+    const QString document = Folder(QStringLiteral("cancel.png"));
+    QVERIFY(BarcodePage(PageSize(LabelMedia, 203), Code).save(document, "PNG"));
+    const TIpptoolRun printed =
+        RunIpptool(address, QStringLiteral("print-job.test"),
+                   {QStringLiteral("filetype=image/png"), QStringLiteral("copies=1"),
+                    QStringLiteral("job_name=cancel")},
+                   document);
+    QVERIFY2(printed.ExitCode == 0, qPrintable(printed.Out));
+    const QStringList job{QStringLiteral("job_id=") +
+                          IpptoolValue(printed.Out, QStringLiteral("job-id"))};
+    QTRY_COMPARE_WITH_TIMEOUT(
+        IpptoolValue(RunIpptool(address, QStringLiteral("job-state.test"), job).Out,
+                     QStringLiteral("printer-state-reasons")),
+        QStringLiteral("cover-open"), 30000);
+
+    const TIpptoolRun cancelled = RunIpptool(address, QStringLiteral("cancel-job.test"), job);
+    QVERIFY2(cancelled.ExitCode == 0, qPrintable(cancelled.Out));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        IpptoolValue(RunIpptool(address, QStringLiteral("job-state.test"), job).Out,
+                     QStringLiteral("job-state")),
+        QStringLiteral("canceled"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobStateName(AppJobs(home).first().State),
+                              QStringLiteral("cancelled"), 10000);
+    QCOMPARE(AppJobs(home).size(), 1);
+    QCOMPARE(printer.Jobs().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPrinterApp)

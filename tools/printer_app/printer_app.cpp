@@ -64,7 +64,6 @@ void TPrinterApp::Start() {
         throw TException(QStringLiteral("Cannot create the printer application"));
     if (!FOptions.Network)
         papplSystemSetDNSSDName(FSystem, nullptr);
-    papplSystemSetFooterHTML(FSystem, "Stikora");
     if (!papplSystemAddListeners(FSystem, FOptions.Network ? nullptr : "127.0.0.1"))
         throw TException(
             FOptions.Port
