@@ -2,78 +2,19 @@
 // virtual printer and a class over them as a pool. Labels sent to the class come out once
 // each, spread over its printers, also when one printer goes away and comes back.
 
-#include "../barcodes/barcode_readers.h"
-#include "../support/listening_process.h"
 #include "../support/private_cupsd.h"
+#include "pool_printer.h"
 
 #include "printing/barcode_generator.h"
 #include "printing/printer_stream.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <memory>
 
 namespace {
-
-// A virtual printer that can be switched off and on again at the same address, as a
-// printer in a shop is; it keeps writing into the same folder.
-class TPoolPrinter {
-public:
-    explicit TPoolPrinter(const QString& folder) : FFolder(folder) {}
-    ~TPoolPrinter() { Stop(); }
-    TPoolPrinter(const TPoolPrinter&) = delete;
-    TPoolPrinter& operator=(const TPoolPrinter&) = delete;
-
-    // On a free port the first time, on its old port after that.
-    bool Start() {
-        FProcess = std::make_unique<QProcess>();
-        const QString address = StartListeningProcess(
-            *FProcess, QStringLiteral(STIKORA_VIRTUAL_PRINTER),
-            {QStringLiteral("--port"), QString::number(FPort), QStringLiteral("--out"), FFolder});
-        FPort = address.section(QLatin1Char(':'), 1).toUShort();
-        return !address.isEmpty();
-    }
-    void Stop() {
-        if (!FProcess)
-            return;
-        FProcess->kill();
-        FProcess->waitForFinished();
-        FProcess.reset();
-    }
-    quint16 Port() const { return FPort; }
-
-    // The pictures of the labels printed so far, in order.
-    QStringList Labels() const {
-        QFile log(FFolder + QStringLiteral("/jobs.jsonl"));
-        QStringList pictures;
-        if (!log.open(QIODevice::ReadOnly))
-            return pictures;
-        for (const QByteArray& line : log.readAll().split('\n'))
-            if (!line.isEmpty())
-                pictures << FFolder + QLatin1Char('/') +
-                                QJsonDocument::fromJson(line).object().value("png").toString();
-        return pictures;
-    }
-    // What the labels printed so far say, each read from its picture.
-    QStringList Read() const {
-        QStringList texts;
-        for (const QString& picture : Labels())
-            texts << ReadWithZxing(QImage(picture), TPrintLabelBarcodeType::QRCode);
-        return texts;
-    }
-
-private:
-    QString FFolder;
-    quint16 FPort = 0;
-    std::unique_ptr<QProcess> FProcess;
-};
 
 QString LabelText(int number) {
     return QStringLiteral("LABEL-%1").arg(number);

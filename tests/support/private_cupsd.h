@@ -131,6 +131,11 @@ public:
             return {QStringLiteral("lpstat failed")};
         return FSaid.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    // Whether a queue prints nothing at the moment (lpstat -p).
+    bool Idle(const QString& name) {
+        return Run(QStringLiteral("lpstat"), {QStringLiteral("-p"), name}) &&
+               FSaid.contains(QStringLiteral(" is idle."));
+    }
     // What the last command wrote.
     QString Said() const { return FSaid; }
 
@@ -159,6 +164,8 @@ public:
         environment.insert(QStringLiteral("CUPS_SERVER"), Server());
         // No user or system client.conf may send the clients elsewhere or ask for TLS.
         environment.insert(QStringLiteral("CUPS_ENCRYPTION"), QStringLiteral("Never"));
+        // lpstat's words, in English, are what the tests read.
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         return environment;
     }
 
