@@ -75,9 +75,12 @@ TPrinterState AskState(const TSharedPrinter& shared, TBluetoothManager& bluetoot
     }
 }
 
+// Asked when a client reads the printer's attributes while it prints nothing. A Bluetooth
+// printer takes one connection at a time and is slow to connect: it is asked only when a job
+// is about to print on it.
 bool StatusCallback(pappl_printer_t* printer) {
     TLabelPrinterContext& context = ContextOf(printer);
-    if (!context.Shared.Profile.AnswersStatus)
+    if (!context.Shared.Profile.AnswersStatus || context.Shared.Printer.Bluetooth)
         return true;
     TBluezBluetoothManager bluetooth;
     ShowState(printer, AskState(context.Shared, bluetooth, StatusTimeoutMs));
@@ -359,7 +362,14 @@ bool WriteLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned 
 }
 
 bool EndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned page) {
-    return JobOf(job)->EndPage(*options, page);
+    // Nothing may be thrown into PAPPL's C code.
+    try {
+        return JobOf(job)->EndPage(*options, page);
+    } catch (const std::exception& e) {
+        papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Page %u: %s", page, e.what());
+        papplJobSetMessage(job, "%s", e.what());
+        return false;
+    }
 }
 
 bool EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
