@@ -445,8 +445,13 @@ TIppJob TIppPrinter::Follow(int jobId, const std::atomic<bool>* stop, int limitM
     bool cancelled = false;
     for (;;) {
         if (stop && stop->load() && !cancelled) {
-            Cancel(jobId);
             cancelled = true;
+            // A job that ended meanwhile cannot be cancelled: the next answer says how it
+            // ended.
+            try {
+                Cancel(jobId);
+            } catch (const TException&) {
+            }
         }
         ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
         AddOperation(request, PrinterUri(connection));
@@ -493,7 +498,7 @@ TIppJob TIppPrinter::Follow(int jobId, const std::atomic<bool>* stop, int limitM
         if (state != lastState && progress)
             progress(job);
         lastState = state;
-        if (clock.elapsed() >= limitMs && !cancelled) {
+        if (clock.elapsed() >= limitMs) {
             job.End = TIppJobEnd::jeUnfollowed;
             return WithPrinterState(job);
         }
