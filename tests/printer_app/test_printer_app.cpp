@@ -81,7 +81,8 @@ private Q_SLOTS:
     void printsDocumentAsLabel_data();
     void printsDocumentAsLabel();
     void printsOnReceiptRoll();
-    void jobWaitsForPaper();
+    void jobWaitsForReadyPrinter_data();
+    void jobWaitsForReadyPrinter();
     void jobCancelledWhileWaiting();
 
 private:
@@ -157,6 +158,7 @@ void TestPrinterApp::printsDocumentAsLabel_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("copies");
     QTest::newRow("PNG") << QStringLiteral("image/png") << 1;
+    QTest::newRow("JPEG") << QStringLiteral("image/jpeg") << 1;
     QTest::newRow("PWG raster") << QStringLiteral("image/pwg-raster") << 1;
     QTest::newRow("Apple raster") << QStringLiteral("image/urf") << 1;
     QTest::newRow("PNG, 2 copies") << QStringLiteral("image/png") << 2;
@@ -188,6 +190,8 @@ void TestPrinterApp::printsDocumentAsLabel() {
     const QString document = Folder(run + QStringLiteral(".doc"));
     if (format == QLatin1String("image/png"))
         QVERIFY(page.save(document, "PNG"));
+    else if (format == QLatin1String("image/jpeg"))
+        QVERIFY(page.save(document, "JPEG", 100));
     else
         QVERIFY(WriteRaster(page, LabelMedia, 203, format == QLatin1String("image/urf"), document));
 
@@ -279,27 +283,48 @@ void TestPrinterApp::printsOnReceiptRoll() {
         qPrintable(QStringLiteral("%1 rows for %2").arg(label.height()).arg(expected.height())));
 }
 
-// A printer out of paper: the job is held (not lost, not aborted), the printer says
-// media-empty, and the label prints once paper is back.
-void TestPrinterApp::jobWaitsForPaper() {
-    const QString out = Folder(QStringLiteral("paper"));
+void TestPrinterApp::jobWaitsForReadyPrinter_data() {
+    QTest::addColumn<QString>("state");  // the virtual printer's --state; none: nothing listens
+    QTest::addColumn<QString>("reason"); // printer-state-reasons meanwhile
+    QTest::addColumn<QString>("words");  // how the journal says it
+    QTest::newRow("paper out") << QStringLiteral("paper-out") << QStringLiteral("media-empty")
+                               << QStringLiteral("paper out");
+    QTest::newRow("cover open") << QStringLiteral("cover-open") << QStringLiteral("cover-open")
+                                << QStringLiteral("cover open");
+    QTest::newRow("paper jam") << QStringLiteral("paper-jam") << QStringLiteral("media-jam")
+                               << QStringLiteral("paper jam");
+    QTest::newRow("offline") << QString() << QStringLiteral("offline") << QStringLiteral("offline");
+}
+
+// A printer that is not ready: the job is held (not lost, not aborted) with the printer's
+// reason shown, and the label prints once the printer is ready again.
+void TestPrinterApp::jobWaitsForReadyPrinter() {
+    QFETCH(QString, state);
+    QFETCH(QString, reason);
+    QFETCH(QString, words);
+    const QString run =
+        QStringLiteral("waits-") + QString(reason).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString out = Folder(run);
     auto printer = std::make_unique<TVirtualPrinterProcess>(
-        out, QStringList{QStringLiteral("--state"), QStringLiteral("paper-out")});
+        out,
+        QStringList{QStringLiteral("--state"), state.isEmpty() ? QStringLiteral("ready") : state});
     QVERIFY(printer->Listening());
     const QString uri = printer->Uri();
     const QString port = uri.section(QLatin1Char(':'), -1);
-    const QString home = Folder(QStringLiteral("paper-home"));
+    if (state.isEmpty())
+        printer.reset();
+    const QString home = Folder(run + QStringLiteral("-home"));
     QVERIFY(WriteSettings(home, LabelSettings(uri)));
     TPrinterAppProcess app(home, 1);
     QVERIFY(app.Listening());
     const QString address = app.Addresses().first();
-    const QString document = Folder(QStringLiteral("paper.png"));
+    const QString document = Folder(run + QStringLiteral(".png"));
     QVERIFY(BarcodePage(PageSize(LabelMedia, 203), Code).save(document, "PNG"));
 
     const TIpptoolRun printed =
         RunIpptool(address, QStringLiteral("print-job.test"),
                    {QStringLiteral("filetype=image/png"), QStringLiteral("copies=1"),
-                    QStringLiteral("job_name=paper")},
+                    QStringLiteral("job_name=waits")},
                    document);
     QVERIFY2(printed.ExitCode == 0, qPrintable(printed.Out));
     const QStringList job{QStringLiteral("job_id=") +
@@ -307,18 +332,19 @@ void TestPrinterApp::jobWaitsForPaper() {
     QTRY_COMPARE_WITH_TIMEOUT(
         IpptoolValue(RunIpptool(address, QStringLiteral("job-state.test"), job).Out,
                      QStringLiteral("printer-state-reasons")),
-        QStringLiteral("media-empty"), 30000);
+        reason, 30000);
     const QString waiting = RunIpptool(address, QStringLiteral("job-state.test"), job).Out;
     QCOMPARE(IpptoolValue(waiting, QStringLiteral("job-state")), QStringLiteral("processing"));
     QCOMPARE(IpptoolValue(waiting, QStringLiteral("job-state-reasons")),
              QStringLiteral("printer-stopped"));
-    QCOMPARE(printer->Jobs().size(), 0);
+    if (printer)
+        QCOMPARE(printer->Jobs().size(), 0);
     QList<TJournalEntry> jobs = AppJobs(home);
     QCOMPARE(jobs.size(), 1);
     QCOMPARE(PrintJobStateName(jobs.first().State), QStringLiteral("queued"));
-    QCOMPARE(jobs.first().Error, QStringLiteral("The printer is not ready: paper out"));
+    QCOMPARE(jobs.first().Error, QStringLiteral("The printer is not ready: ") + words);
 
-    // Paper is back: the same printer, ready, on the same port.
+    // The printer is ready again: the same printer, on the same port.
     printer.reset();
     printer =
         std::make_unique<TVirtualPrinterProcess>(out, QStringList{QStringLiteral("--port"), port});
