@@ -1,8 +1,9 @@
 #include "ipp_printer.h"
 
+#include "png_bytes.h"
+
 #include "base/exception.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QUrl>
@@ -83,11 +84,7 @@ QByteArray PngOf(const QImage& dots, int dpi) {
     const int perMetre = qRound(dpi / 0.0254);
     picture.setDotsPerMeterX(perMetre);
     picture.setDotsPerMeterY(perMetre);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
+    return PngBytes(picture);
 }
 
 int DpiOf(const TPrinterProfile& profile) {

@@ -7,13 +7,13 @@
 #include "printing/ipp_printer.h"
 #include "printing/printer_languages.h"
 #include "printing/printer_link.h"
+#include "printing/png_bytes.h"
 #include "printing/printer_stream.h"
 #include "service/rest_module.h"
 #include "spool/print_journal.h"
 #include "spool/printer_session.h"
 #include "templates/database_module.h"
 
-#include <QBuffer>
 #include <QImageReader>
 
 #include <QFile>
@@ -209,15 +209,6 @@ void TJournalledPrinter::KeepOneConnection() {
     FSession->SetOneConnection(true);
 }
 
-namespace {
-QByteArray PngBytes(const QImage& picture) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
-}
-} // namespace
 
 TJobOutcome TJournalledPrinter::Print(TJournalEntry entry, const TSessionJob& job) {
     entry.CopiesAsked = job.Copies;
