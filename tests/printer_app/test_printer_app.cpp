@@ -9,6 +9,7 @@
 
 #include "spool/print_journal.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void jobWaitsForReadyPrinter_data();
     void jobWaitsForReadyPrinter();
     void jobCancelledWhileWaiting();
+    void linkBrokenWhileSendingIsNotSentAgain();
 
 private:
     void SaveShot(const QImage& picture, const QString& name) const;
@@ -114,6 +116,8 @@ void TestPrinterApp::printersOfTheSettings() {
     TPrinterAppProcess app(home, 3);
     QVERIFY(app.Listening());
     QVERIFY(app.Where().startsWith(QLatin1String("127.0.0.1:")));
+    // Its spool is the user's, never the system's.
+    QVERIFY(QFileInfo(home + QStringLiteral("/.local/state/stikora-printer-app/spool")).isDir());
     const QString base = QStringLiteral("ipp://%1/ipp/print/").arg(app.Where());
     QCOMPARE(app.Addresses(),
              QStringList({base + QStringLiteral("Shelf"), base + QStringLiteral("Till"),
@@ -399,6 +403,41 @@ void TestPrinterApp::jobCancelledWhileWaiting() {
     QTRY_COMPARE_WITH_TIMEOUT(PrintJobStateName(AppJobs(home).first().State),
                               QStringLiteral("cancelled"), 10000);
     QCOMPARE(AppJobs(home).size(), 1);
+    QCOMPARE(printer.Jobs().size(), 0);
+}
+
+// The link breaks while a label goes out: it may have printed, so it is not sent again; the
+// job ends aborted and the journal says uncertain, with the reason.
+void TestPrinterApp::linkBrokenWhileSendingIsNotSentAgain() {
+    const QString out = Folder(QStringLiteral("broken"));
+    // Past the status questions, in the middle of the label's raster.
+    TVirtualPrinterProcess printer(
+        out, QStringList{QStringLiteral("--drop-after-bytes"), QStringLiteral("400")});
+    QVERIFY(printer.Listening());
+    const QString home = Folder(QStringLiteral("broken-home"));
+    QVERIFY(WriteSettings(home, LabelSettings(printer.Uri())));
+    TPrinterAppProcess app(home, 1);
+    QVERIFY(app.Listening());
+    const QString address = app.Addresses().first();
+    const QString document = Folder(QStringLiteral("broken.png"));
+    QVERIFY(BarcodePage(PageSize(LabelMedia, 203), Code).save(document, "PNG"));
+    const TIpptoolRun printed =
+        RunIpptool(address, QStringLiteral("print-job.test"),
+                   {QStringLiteral("filetype=image/png"), QStringLiteral("copies=1"),
+                    QStringLiteral("job_name=broken")},
+                   document);
+    QVERIFY2(printed.ExitCode == 0, qPrintable(printed.Out));
+    const QStringList job{QStringLiteral("job_id=") +
+                          IpptoolValue(printed.Out, QStringLiteral("job-id"))};
+    QTRY_COMPARE_WITH_TIMEOUT(
+        IpptoolValue(RunIpptool(address, QStringLiteral("job-state.test"), job).Out,
+                     QStringLiteral("job-state")),
+        QStringLiteral("aborted"), 30000);
+    const QList<TJournalEntry> jobs = AppJobs(home);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(PrintJobStateName(jobs.first().State), QStringLiteral("uncertain"));
+    QVERIFY2(!jobs.first().Error.isEmpty(), "no reason");
+    QVERIFY(jobs.first().Bytes > 0);
     QCOMPARE(printer.Jobs().size(), 0);
 }
 
