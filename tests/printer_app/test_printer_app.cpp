@@ -82,6 +82,8 @@ private Q_SLOTS:
     void printsDocumentAsLabel_data();
     void printsDocumentAsLabel();
     void printsOnReceiptRoll();
+    void designedStreams_data();
+    void designedStreams();
     void jobWaitsForReadyPrinter_data();
     void jobWaitsForReadyPrinter();
     void jobCancelledWhileWaiting();
@@ -285,6 +287,70 @@ void TestPrinterApp::printsOnReceiptRoll() {
     QVERIFY2(
         label.height() < expected.height() + 24,
         qPrintable(QStringLiteral("%1 rows for %2").arg(label.height()).arg(expected.height())));
+}
+
+void TestPrinterApp::designedStreams_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("jobState");     // IPP
+    QTest::addColumn<QString>("journalState"); // and the journal
+    QTest::addColumn<QString>("error");        // the journal's, as it starts
+    QTest::newRow("print multiplier 570")
+        << QByteArray("Print Multiplier=570\n") << QStringLiteral("completed")
+        << QStringLiteral("printed") << QString();
+    QTest::newRow("automatic print width")
+        << QByteArray("Print Multiplier=100\nPrint Multiplier Auto=1\n")
+        << QStringLiteral("completed") << QStringLiteral("printed") << QString();
+    QTest::newRow("print multiplier under the page's width")
+        << QByteArray("Print Multiplier=384\n") << QStringLiteral("aborted")
+        << QStringLiteral("failed") << QStringLiteral("A print width of 384 dots leaves nothing");
+}
+
+// The "Designed" profile prints as the window does: the settings' print width, the designed
+// stream, no completion questions (the job is printed, not confirmed); a print width that
+// leaves nothing to print of the page is refused before anything is sent.
+void TestPrinterApp::designedStreams() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, jobState);
+    QFETCH(QString, journalState);
+    QFETCH(QString, error);
+    const QString run = QStringLiteral("designed-%1")
+                            .arg(QTest::currentDataTag())
+                            .replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString out = Folder(run);
+    TVirtualPrinterProcess printer(out);
+    QVERIFY(printer.Listening());
+    const QString home = Folder(run + QStringLiteral("-home"));
+    QVERIFY(WriteSettings(home, "Network printers=Shelf|" + printer.Uri().toUtf8() +
+                                    "\nCommand Type=1\n" + settings));
+    TPrinterAppProcess app(home, 1);
+    QVERIFY(app.Listening());
+    const QString address = app.Addresses().first();
+    const QString document = Folder(run + QStringLiteral(".png"));
+    QVERIFY(BarcodePage(PageSize(LabelMedia, 203), Code).save(document, "PNG"));
+    const TIpptoolRun printed =
+        RunIpptool(address, QStringLiteral("print-job.test"),
+                   {QStringLiteral("filetype=image/png"), QStringLiteral("copies=1"),
+                    QStringLiteral("job_name=designed")},
+                   document);
+    QVERIFY2(printed.ExitCode == 0, qPrintable(printed.Out));
+    const QStringList job{QStringLiteral("job_id=") +
+                          IpptoolValue(printed.Out, QStringLiteral("job-id"))};
+    QTRY_COMPARE_WITH_TIMEOUT(
+        IpptoolValue(RunIpptool(address, QStringLiteral("job-state.test"), job).Out,
+                     QStringLiteral("job-state")),
+        jobState, 30000);
+    const QList<TJournalEntry> jobs = AppJobs(home);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(PrintJobStateName(jobs.first().State), journalState);
+    QCOMPARE(jobs.first().Profile, QStringLiteral("designed"));
+    QVERIFY2(jobs.first().Error.startsWith(error), qPrintable(jobs.first().Error));
+    if (journalState == QLatin1String("printed")) {
+        QTRY_COMPARE_WITH_TIMEOUT(printer.Jobs().size(), 1, 10000);
+        QCOMPARE(ReadCode128(QImage(out + QStringLiteral("/canvas-0001.png"))),
+                 QString::fromLatin1(Code));
+    } else {
+        QCOMPARE(printer.Jobs().size(), 0);
+    }
 }
 
 void TestPrinterApp::jobWaitsForReadyPrinter_data() {
