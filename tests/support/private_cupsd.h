@@ -188,9 +188,10 @@ private:
 
     bool WriteConfiguration() {
         const bool root = ::geteuid() == 0;
-        QString files = QStringLiteral("ServerRoot %1\nStateDir %2\nCacheDir %3\nRequestRoot %4\n"
-                                       "TempDir %5\nAccessLog %6/access_log\n"
-                                       "ErrorLog %6/error_log\nPageLog %6/page_log\n"
+        // The log first, so that it also has what is wrong with the lines after it.
+        QString files = QStringLiteral("ErrorLog stderr\nServerRoot %1\nStateDir %2\n"
+                                       "CacheDir %3\nRequestRoot %4\nTempDir %5\n"
+                                       "AccessLog %6/access_log\nPageLog %6/page_log\n"
                                        "Printcap %1/printcap\nFileDevice No\n")
                             .arg(Path("conf"), Path("state"), Path("cache"), Path("spool"),
                                  Path("tmp"), Path("log"));
@@ -198,9 +199,8 @@ private:
         // that user, and names its own group as the system group.
         if (root)
             files += QStringLiteral("User lp\nGroup lp\nSystemGroup root\n");
-        else
-            files += QStringLiteral("SystemGroup %1\n")
-                         .arg(QString::fromLocal8Bit(::getgrgid(::getegid())->gr_name));
+        else if (const group* own = ::getgrgid(::getegid()))
+            files += QStringLiteral("SystemGroup %1\n").arg(QString::fromLocal8Bit(own->gr_name));
         // No authentication and no sharing: only this loopback port, whose clients may
         // administer. A printer that fails a job gets it again later instead of stopping.
         const QString server =
@@ -217,8 +217,11 @@ private:
         FPort = FreePort();
         if (FPort == 0 || !WriteConfiguration())
             return;
-        QFile::remove(Path("log/error_log"));
+        // The log goes to standard error, which also has what cupsd says when it cannot
+        // read its configuration (its log file is not open yet then); into a file, not a
+        // pipe, which nobody reads while the test waits on other programs.
         FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FProcess.setStandardOutputFile(Path("log/error_log"));
         // A test that crashes takes its server with it.
         FProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         FProcess.start(QStringLiteral("/usr/sbin/cupsd"),
@@ -242,8 +245,7 @@ private:
             if (FProcess.waitForFinished(50))
                 break;
         }
-        FFailure = QStringLiteral("cupsd did not listen on %1: %2")
-                       .arg(Server(), QString::fromLocal8Bit(FProcess.readAll()).trimmed());
+        FFailure = QStringLiteral("cupsd did not listen on %1: %2").arg(Server(), ErrorLog());
         FProcess.kill();
         FProcess.waitForFinished();
     }
