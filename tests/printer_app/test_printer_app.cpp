@@ -77,6 +77,7 @@ class TestPrinterApp : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void printersOfTheSettings();
+    void secondInstanceSaysWhereTheFirstIs();
     void printerAttributes_data();
     void printerAttributes();
     void printsDocumentAsLabel_data();
@@ -124,6 +125,33 @@ void TestPrinterApp::printersOfTheSettings() {
     QCOMPARE(app.Addresses(),
              QStringList({base + QStringLiteral("Shelf"), base + QStringLiteral("Till"),
                           base + QStringLiteral("Shelf_2")}));
+}
+
+// Two instances for one user would share one spool folder: the second refuses, naming the
+// first one's address; once the first has ended, another starts.
+void TestPrinterApp::secondInstanceSaysWhereTheFirstIs() {
+    TVirtualPrinterProcess printer(Folder(QStringLiteral("twice")));
+    QVERIFY(printer.Listening());
+    const QString home = Folder(QStringLiteral("twice-home"));
+    QVERIFY(WriteSettings(home, LabelSettings(printer.Uri())));
+    auto first = std::make_unique<TPrinterAppProcess>(home, 1);
+    QVERIFY(first->Listening());
+
+    QProcess second;
+    second.setProcessEnvironment(UserEnvironment(home));
+    second.start(QStringLiteral(STIKORA_PRINTER_APP),
+                 {QStringLiteral("--port"), QStringLiteral("0")});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(second.readAllStandardError()).section(QLatin1Char('('), 0, 0),
+             QStringLiteral("stikora-printer-app already runs for this user at %1 ")
+                 .arg(first->Where()));
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+
+    // Killed, it leaves its lock behind; the lock of a process that is gone does not count.
+    first.reset();
+    TPrinterAppProcess third(home, 1);
+    QVERIFY(third.Listening());
 }
 
 void TestPrinterApp::printerAttributes_data() {

@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QLockFile>
 #include <QTextStream>
 
 namespace {
@@ -27,6 +29,33 @@ QString StateFolder() {
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");
     return QDir(base).filePath(QStringLiteral("stikora-printer-app"));
+}
+
+// Where a running instance says it listens, for the next one to tell.
+QString WhereFile(const QString& state) {
+    return QDir(state).filePath(QStringLiteral("listening"));
+}
+
+// One instance per user: two would share the spool folder and its job files.
+void LockOrExplain(QLockFile& lock, const QString& state) {
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return;
+    qint64 pid = 0;
+    QString host, application;
+    lock.getLockInfo(&pid, &host, &application);
+    QFile where(WhereFile(state));
+    const QString at =
+        where.open(QIODevice::ReadOnly) ? QString::fromUtf8(where.readLine()).trimmed() : QString();
+    throw TException(QStringLiteral("stikora-printer-app already runs for this user%1 (process %2)")
+                         .arg(at.isEmpty() ? QString() : QStringLiteral(" at ") + at)
+                         .arg(pid));
+}
+
+void WriteWhere(const QString& state, const QString& listening, const QStringList& addresses) {
+    QFile where(WhereFile(state));
+    if (where.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        where.write((QStringList{listening} + addresses).join(QLatin1Char('\n')).toUtf8() + '\n');
 }
 
 } // namespace
@@ -64,6 +93,10 @@ int main(int argc, char* argv[]) {
         options.Port = PortNumber(parser.value(port));
         options.Network = parser.isSet(network);
         const QString state = StateFolder();
+        if (!QDir().mkpath(state))
+            throw TException(QStringLiteral("Cannot create the folder %1").arg(state));
+        QLockFile lock(QDir(state).filePath(QStringLiteral("printer-app.lock")));
+        LockOrExplain(lock, state);
         options.SpoolFolder = QDir(state).filePath(QStringLiteral("spool"));
         options.LogFile = parser.isSet(log)
                               ? parser.value(log)
@@ -77,12 +110,16 @@ int main(int argc, char* argv[]) {
 
         TPrinterApp printerApp(printers, options);
         printerApp.Start();
-        out << "listening on " << printerApp.Host() << ":" << printerApp.Port() << Qt::endl;
+        const QString listening =
+            QStringLiteral("%1:%2").arg(printerApp.Host()).arg(printerApp.Port());
+        WriteWhere(state, listening, printerApp.Addresses());
+        out << "listening on " << listening << Qt::endl;
         for (const QString& address : printerApp.Addresses())
             out << address << Qt::endl;
         if (printers.isEmpty())
             err << "No printers in the settings: nothing is shared\n" << Qt::flush;
         printerApp.Run();
+        QFile::remove(WhereFile(state));
         return 0;
     } catch (const TException& e) {
         err << e.Message() << "\n";
