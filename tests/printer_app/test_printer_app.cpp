@@ -76,6 +76,8 @@ class TestPrinterApp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void wrongCallEndsWithOneLine_data();
+    void wrongCallEndsWithOneLine();
     void printersOfTheSettings();
     void secondInstanceSaysWhereTheFirstIs();
     void printerAttributes_data();
@@ -105,6 +107,35 @@ void TestPrinterApp::SaveShot(const QImage& picture, const QString& name) const 
     const QString shots = qEnvironmentVariable("STIKORA_SCREENSHOTS");
     if (!shots.isEmpty() && QDir().mkpath(shots))
         picture.save(shots + QLatin1Char('/') + name);
+}
+
+void TestPrinterApp::wrongCallEndsWithOneLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--bogus")} << QStringLiteral("Unknown option 'bogus'.");
+    QTest::newRow("port that is no number")
+        << QStringList{QStringLiteral("--port"), QStringLiteral("x")}
+        << QStringLiteral("Not a port number: x");
+    QTest::newRow("port out of range")
+        << QStringList{QStringLiteral("--port"), QStringLiteral("65536")}
+        << QStringLiteral("Not a port number: 65536");
+    QTest::newRow("stray argument")
+        << QStringList{QStringLiteral("Shelf")} << QStringLiteral("Unexpected argument: Shelf");
+}
+
+// A wrong command line is said in one line on standard error, with status 1, before anything
+// is listened on.
+void TestPrinterApp::wrongCallEndsWithOneLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QProcess app;
+    app.setProcessEnvironment(UserEnvironment(Folder(QStringLiteral("wrong-home"))));
+    app.start(QStringLiteral(STIKORA_PRINTER_APP), arguments);
+    QVERIFY(app.waitForFinished(30000));
+    QCOMPARE(app.exitCode(), 1);
+    QCOMPARE(app.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromUtf8(app.readAllStandardError()), error + QLatin1Char('\n'));
 }
 
 // The network printers of the settings that Stikora reaches itself, each at an address of
