@@ -53,7 +53,8 @@ private Q_SLOTS:
     void layoutsGiveTheSameDots();
     void continuousRollEndsAtTheLastDot();
     void wholeBytesStayWithinThePrintWidth();
-    void emptyPageIsRefused();
+    void pageOfNoLabelSizeIsRefused_data();
+    void pageOfNoLabelSizeIsRefused();
 };
 
 void TestLabelPage::layoutsGiveTheSameDots_data() {
@@ -102,8 +103,22 @@ void TestLabelPage::wholeBytesStayWithinThePrintWidth() {
     QCOMPARE(WholeBytesWide(label, 15).width(), 13);
 }
 
-void TestLabelPage::emptyPageIsRefused() {
-    QVERIFY_THROWS_EXCEPTION(TException, TLabelPage(0, 5, TLabelPage::TLayout::lyGrey8));
+void TestLabelPage::pageOfNoLabelSizeIsRefused_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("no columns") << 0 << 5;
+    QTest::newRow("no lines") << 5 << 0;
+    QTest::newRow("negative") << -8 << 5;
+    QTest::newRow("too wide") << TLabelPage::MaxDots + 1 << 10;
+    QTest::newRow("too long") << 10 << TLabelPage::MaxDots + 1;
+    QTest::newRow("a header's largest") << 0x7fffffff << 0x7fffffff;
+}
+
+// The size is the client's: a page no label can be is refused before anything is allocated.
+void TestLabelPage::pageOfNoLabelSizeIsRefused() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QVERIFY_THROWS_EXCEPTION(TException, TLabelPage(width, height, TLabelPage::TLayout::lyGrey8));
 }
 
 QTEST_GUILESS_MAIN(TestLabelPage)

@@ -35,6 +35,13 @@ TLabelPage::TLabelPage(int width, int height, TLayout layout) : FLayout(layout) 
     if (width <= 0 || height <= 0)
         throw TException(
             QStringLiteral("A page of %1 x %2 pixels has nothing to print").arg(width).arg(height));
+    // The size comes from the client's raster header: no label is this large.
+    if (width > MaxDots || height > MaxDots)
+        throw TException(QStringLiteral("A page of %1 x %2 pixels is larger than any label "
+                                        "(%3 x %3 at most)")
+                             .arg(width)
+                             .arg(height)
+                             .arg(MaxDots));
     FPicture = QImage(width, height, QImage::Format_Mono);
     if (FPicture.isNull())
         throw TException(

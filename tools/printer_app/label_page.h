@@ -9,9 +9,13 @@
 // from the window, not dithered.
 class TLabelPage {
 public:
+    // The largest page side taken, in dots: 1.6 m at 300 dpi.
+    static constexpr int MaxDots = 20000;
+
     // How the lines are laid out: 8 bits a pixel, white at 255 (sgray) or ink at 255
     // (black_8), 24 bits of red, green and blue (a client that asked for colour), or 1 bit
-    // a pixel, 1 for ink (black_1). Throws for a page without pixels.
+    // a pixel, 1 for ink (black_1). Throws for a page without pixels or with a side over
+    // MaxDots.
     enum class TLayout { lyGrey8, lyInk8, lyRgb24, lyInk1 };
     TLabelPage(int width, int height, TLayout layout);
 
