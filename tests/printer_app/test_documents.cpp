@@ -67,23 +67,26 @@ QImage ReceiptPage(QSize size, const QByteArray& text) {
     return page;
 }
 
-bool WriteRaster(const QImage& page, const QString& media, int dpi, bool apple,
+bool WriteRaster(const QList<QImage>& pages, const QString& media, int dpi, bool apple,
                  const QString& path) {
     cups_page_header2_t header;
-    if (!InitHeader(header, media, dpi) ||
-        QSize(int(header.cupsWidth), int(header.cupsHeight)) != page.size())
+    if (!InitHeader(header, media, dpi))
         return false;
-    header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = 1;
+    header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = unsigned(pages.size());
     const int fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return false;
     cups_raster_t* raster =
         cupsRasterOpen(fd, apple ? CUPS_RASTER_WRITE_APPLE : CUPS_RASTER_WRITE_PWG);
-    bool written = raster && cupsRasterWriteHeader2(raster, &header);
-    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
-    for (int y = 0; written && y < grey.height(); ++y)
-        written = cupsRasterWritePixels(raster, const_cast<uchar*>(grey.constScanLine(y)),
-                                        header.cupsBytesPerLine) == header.cupsBytesPerLine;
+    bool written = raster != nullptr;
+    for (const QImage& page : pages) {
+        const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+        written = written && grey.size() == QSize(int(header.cupsWidth), int(header.cupsHeight)) &&
+                  cupsRasterWriteHeader2(raster, &header);
+        for (int y = 0; written && y < grey.height(); ++y)
+            written = cupsRasterWritePixels(raster, const_cast<uchar*>(grey.constScanLine(y)),
+                                            header.cupsBytesPerLine) == header.cupsBytesPerLine;
+    }
     if (raster)
         cupsRasterClose(raster);
     close(fd);

@@ -19,9 +19,9 @@ QImage BarcodePage(QSize size, const QByteArray& text);
 // across its top, 30 pixels down, and nothing below it: a receipt.
 QImage ReceiptPage(QSize size, const QByteArray& text);
 
-// Writes `page` (greyscale, sgray_8) as a one-page raster document of `media` at `dpi`:
-// PWG raster, or Apple raster when `apple`. False when it cannot be written.
-bool WriteRaster(const QImage& page, const QString& media, int dpi, bool apple,
+// Writes `pages` (greyscale, sgray_8) as a raster document of `media` at `dpi`: PWG
+// raster, or Apple raster when `apple`. False when it cannot be written.
+bool WriteRaster(const QList<QImage>& pages, const QString& media, int dpi, bool apple,
                  const QString& path);
 
 // The page as the printer prints it: black where the grey level is below 127.

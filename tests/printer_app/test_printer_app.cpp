@@ -84,6 +84,7 @@ private Q_SLOTS:
     void printerAttributes();
     void printsDocumentAsLabel_data();
     void printsDocumentAsLabel();
+    void eachPageIsALabelWithItsCopies();
     void printsOnReceiptRoll();
     void designedStreams_data();
     void designedStreams();
@@ -258,7 +259,8 @@ void TestPrinterApp::printsDocumentAsLabel() {
     else if (format == QLatin1String("image/jpeg"))
         QVERIFY(page.save(document, "JPEG", 100));
     else
-        QVERIFY(WriteRaster(page, LabelMedia, 203, format == QLatin1String("image/urf"), document));
+        QVERIFY(
+            WriteRaster({page}, LabelMedia, 203, format == QLatin1String("image/urf"), document));
 
     const QString jobName = QStringLiteral("Shelf labels ") + run;
     const TIpptoolRun printed =
@@ -305,6 +307,44 @@ void TestPrinterApp::printsDocumentAsLabel() {
     QCOMPARE(DifferentDots(picture, expected), 0);
 }
 
+// A raster document of two pages is two labels, each printed with the copies asked one
+// after the other (a label's copies stay together), each its own job in the journal.
+void TestPrinterApp::eachPageIsALabelWithItsCopies() {
+    const QString out = Folder(QStringLiteral("pages"));
+    TVirtualPrinterProcess printer(out);
+    QVERIFY(printer.Listening());
+    const QString home = Folder(QStringLiteral("pages-home"));
+    QVERIFY(WriteSettings(home, LabelSettings(printer.Uri())));
+    TPrinterAppProcess app(home, 1);
+    QVERIFY(app.Listening());
+    const QSize size = PageSize(LabelMedia, 203);
+    const QByteArray second = "SK-4218";
+    const QString document = Folder(QStringLiteral("pages.urf"));
+    QVERIFY(WriteRaster({BarcodePage(size, Code), BarcodePage(size, second)}, LabelMedia, 203, true,
+                        document));
+    const TIpptoolRun printed =
+        RunIpptool(app.Addresses().first(), QStringLiteral("print-job.test"),
+                   {QStringLiteral("filetype=image/urf"), QStringLiteral("copies=2"),
+                    QStringLiteral("job_name=pages")},
+                   document);
+    QVERIFY2(printed.ExitCode == 0, qPrintable(printed.Out));
+    QTRY_COMPARE_WITH_TIMEOUT(printer.Jobs().size(), 4, 30000);
+    QStringList codes;
+    for (int label = 1; label <= 4; ++label)
+        codes << ReadCode128(
+            QImage(out + QStringLiteral("/canvas-%1.png").arg(label, 4, 10, QLatin1Char('0'))));
+    const QString a = QString::fromLatin1(Code), b = QString::fromLatin1(second);
+    QCOMPARE(codes, QStringList({a, a, b, b}));
+    QTRY_COMPARE_WITH_TIMEOUT(AppJobs(home).size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(PrintJobStateName(AppJobs(home).last().State),
+                              QStringLiteral("confirmed"), 10000);
+    for (const TJournalEntry& job : AppJobs(home)) {
+        QCOMPARE(PrintJobStateName(job.State), QStringLiteral("confirmed"));
+        QCOMPARE(job.CopiesConfirmed, 2);
+        QCOMPARE(job.Template, QStringLiteral("pages"));
+    }
+}
+
 // A receipt roll prints its printable width (48 of 58 mm, the middle of the page) and only as
 // far down as the page has something printed: the roll is not fed for the white below.
 void TestPrinterApp::printsOnReceiptRoll() {
@@ -320,7 +360,7 @@ void TestPrinterApp::printsOnReceiptRoll() {
     const QSize size = PageSize(media, 203);
     const QImage page = ReceiptPage(size, Code);
     const QString document = Folder(QStringLiteral("receipt.pwg"));
-    QVERIFY(WriteRaster(page, media, 203, false, document));
+    QVERIFY(WriteRaster({page}, media, 203, false, document));
     const TIpptoolRun printed =
         RunIpptool(app.Addresses().first(), QStringLiteral("print-job.test"),
                    {QStringLiteral("filetype=image/pwg-raster"), QStringLiteral("copies=1"),
