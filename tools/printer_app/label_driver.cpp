@@ -4,11 +4,11 @@
 
 #include "base/exception.h"
 #include "platform/bluez_bluetooth_manager.h"
+#include "printing/png_bytes.h"
 #include "printing/printer_status.h"
 #include "spool/print_journal.h"
 #include "spool/printer_session.h"
 
-#include <QBuffer>
 #include <QThread>
 #include <atomic>
 #include <cstring>
@@ -85,14 +85,6 @@ bool StatusCallback(pappl_printer_t* printer) {
     TBluezBluetoothManager bluetooth;
     ShowState(printer, AskState(context.Shared, bluetooth, StatusTimeoutMs));
     return true;
-}
-
-QByteArray PngOf(const QImage& picture) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
 }
 
 // Who asked for the job: the user, and the program when the client names itself.
@@ -316,7 +308,7 @@ private:
         entry.State = state;
         entry.Error = error;
         entry.Source = QStringLiteral("printer-app");
-        entry.Picture = PngOf(label);
+        entry.Picture = PngBytes(label);
         const std::lock_guard<std::mutex> lock(*FContext.JournalLock);
         TPrintJournal journal(FContext.JournalPath);
         return journal.Add(entry);
