@@ -6,6 +6,8 @@
 #include "../support/private_cupsd.h"
 #include "pool_printer.h"
 
+#include "spool/print_journal.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,11 +150,25 @@ void TestCupsStations::stationsShareThePool() {
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(!running(), 120000);
-    for (const auto& station : stations) {
-        QCOMPARE(station->exitStatus(), QProcess::NormalExit);
-        QVERIFY2(station->exitCode() == 0, station->readAllStandardError().constData());
-        QCOMPARE(station->readAllStandardOutput(),
+    for (int station = 0; station < Stations; ++station) {
+        QProcess& process = *stations[station];
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        QCOMPARE(process.readAllStandardOutput(),
                  QByteArray("20 labels printed from 20 rows, 0 failed\n"));
+        // Each station's journal has its own rows, each printed through the pool.
+        QStringList journalled;
+        const QString journal = dir.filePath(QStringLiteral("station-%1/journal.db").arg(station));
+        for (const TJournalEntry& job : TPrintJournal(journal).Entries(TJournalFilter())) {
+            QCOMPARE(PrintJobStateName(job.State), QStringLiteral("printed"));
+            QCOMPARE(job.PrinterAddress, cupsd.ClassUri(QStringLiteral("pool")));
+            journalled << job.ItemKey;
+        }
+        std::sort(journalled.begin(), journalled.end());
+        QStringList items;
+        for (int row = 1; row <= RowsPerStation; ++row)
+            items << Item(station, row);
+        QCOMPARE(journalled, items);
     }
     QTRY_VERIFY2_WITH_TIMEOUT(cupsd.UnfinishedJobs().isEmpty(),
                               qPrintable(cupsd.UnfinishedJobs().join(QLatin1Char('\n'))), 30000);
