@@ -84,7 +84,7 @@ private Q_SLOTS:
     void printerAttributes();
     void printsDocumentAsLabel_data();
     void printsDocumentAsLabel();
-    void eachPageIsALabelWithItsCopies();
+    void pagesPrintAsCollatedSets();
     void printsOnReceiptRoll();
     void designedStreams_data();
     void designedStreams();
@@ -307,9 +307,9 @@ void TestPrinterApp::printsDocumentAsLabel() {
     QCOMPARE(DifferentDots(picture, expected), 0);
 }
 
-// A raster document of two pages is two labels, each printed with the copies asked one
-// after the other (a label's copies stay together), each its own job in the journal.
-void TestPrinterApp::eachPageIsALabelWithItsCopies() {
+// A raster document of two pages is two labels; with copies they print as collated sets
+// (1, 2, 1, 2), as printers print documents, each label a job of its own in the journal.
+void TestPrinterApp::pagesPrintAsCollatedSets() {
     const QString out = Folder(QStringLiteral("pages"));
     TVirtualPrinterProcess printer(out);
     QVERIFY(printer.Listening());
@@ -334,13 +334,13 @@ void TestPrinterApp::eachPageIsALabelWithItsCopies() {
         codes << ReadCode128(
             QImage(out + QStringLiteral("/canvas-%1.png").arg(label, 4, 10, QLatin1Char('0'))));
     const QString a = QString::fromLatin1(Code), b = QString::fromLatin1(second);
-    QCOMPARE(codes, QStringList({a, a, b, b}));
-    QTRY_COMPARE_WITH_TIMEOUT(AppJobs(home).size(), 2, 10000);
+    QCOMPARE(codes, QStringList({a, b, a, b}));
+    QTRY_COMPARE_WITH_TIMEOUT(AppJobs(home).size(), 4, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(PrintJobStateName(AppJobs(home).last().State),
                               QStringLiteral("confirmed"), 10000);
     for (const TJournalEntry& job : AppJobs(home)) {
         QCOMPARE(PrintJobStateName(job.State), QStringLiteral("confirmed"));
-        QCOMPARE(job.CopiesConfirmed, 2);
+        QCOMPARE(job.CopiesConfirmed, 1);
         QCOMPARE(job.Template, QStringLiteral("pages"));
     }
 }

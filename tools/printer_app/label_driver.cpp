@@ -101,8 +101,9 @@ QString RequesterOf(pappl_job_t* job) {
 
 // The pages of one IPP job. For pictures (PNG, JPEG) PAPPL draws the page once per copy;
 // the first is printed with all the copies asked, as the printer does them itself, and the
-// others are passed over. Raster documents come once, and each page is printed with the
-// copies asked.
+// others are passed over. Raster documents come once: a single page is printed with the
+// copies asked; several pages with copies are kept until the document has come and then
+// printed as collated sets (1, 2, 1, 2), as printers print documents.
 class TLabelJob {
 public:
     TLabelJob(pappl_job_t* job, TLabelPrinterContext& context)
@@ -149,7 +150,24 @@ public:
         const int wholeBytes = (picture.width() + 7) / 8 * 8;
         const QImage label = WholeBytesWide(picture, shared.OptionsFor(wholeBytes).PrintWidth);
         ++FPagesPrinted;
+        if (!FPagePerCopy && options.copies > 1) {
+            FHeld << label;
+            return true;
+        }
         return PrintLabel(label, std::max(1, options.copies), page);
+    }
+
+    // The pages kept for collated copies, once the document has come.
+    bool End(const pappl_pr_options_t& options) {
+        if (papplJobIsCanceled(FJob))
+            return false;
+        if (FHeld.size() == 1)
+            return PrintLabel(FHeld.first(), std::max(1, options.copies), 1);
+        for (int copy = 0; copy < options.copies && !FHeld.isEmpty(); ++copy)
+            for (qsizetype page = 0; page < FHeld.size(); ++page)
+                if (!PrintLabel(FHeld[page], 1, unsigned(page + 1)))
+                    return false;
+        return true;
     }
 
 private:
@@ -329,6 +347,7 @@ private:
     pappl_printer_t* FPrinter;
     TLabelPrinterContext& FContext;
     std::unique_ptr<TLabelPage> FPage;
+    QList<QImage> FHeld;
     bool FPagePerCopy = false;
     int FPagesPrinted = 0;
     bool FNotReady = false;
@@ -364,10 +383,16 @@ bool EndPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, uns
     }
 }
 
-bool EndJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-    delete JobOf(job);
+bool EndJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*) {
+    const std::unique_ptr<TLabelJob> done(JobOf(job));
     papplJobSetData(job, nullptr);
-    return true;
+    try {
+        return done->End(*options);
+    } catch (const std::exception& e) {
+        papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", e.what());
+        papplJobSetMessage(job, "%s", e.what());
+        return false;
+    }
 }
 
 } // namespace
