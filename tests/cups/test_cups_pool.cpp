@@ -27,7 +27,7 @@ QString WriteLabel(const QTemporaryDir& dir, int number) {
     TPrinterStreamOptions options;
     options.Language = TPrinterLanguage::plTspl;
     options.PrintWidth = 2 * picture.width();
-    const QString path = dir.filePath(QStringLiteral("label-%1.tspl").arg(number));
+    QString path = dir.filePath(QStringLiteral("label-%1.tspl").arg(number));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(EncodePrinterStream(picture, options)) < 0)
         return QString();
