@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <cups/cups.h>
@@ -199,7 +201,7 @@ QString IppJobText(const TIppJob& job) {
     return text;
 }
 
-QByteArray PwgRaster(const QImage& dots, int dpi, int pages) {
+QByteArray PwgRaster(const QImage& dots, int dpi, int pages, bool eightBit) {
     QByteArray out;
     cups_raster_t* raster = cupsRasterOpenIO(AppendToBuffer, &out, CUPS_RASTER_WRITE_PWG);
     if (!raster)
@@ -209,23 +211,29 @@ QByteArray PwgRaster(const QImage& dots, int dpi, int pages) {
     pwg_media_t* media =
         pwgMediaForSize(qRound(grey.width() * 2540.0 / dpi), qRound(grey.height() * 2540.0 / dpi));
     cups_page_header2_t header;
-    bool ok =
-        media && cupsRasterInitPWGHeader(&header, media, "black_1", dpi, dpi, "one-sided", nullptr);
+    bool ok = media && cupsRasterInitPWGHeader(&header, media, eightBit ? "sgray_8" : "black_1",
+                                               dpi, dpi, "one-sided", nullptr);
     if (ok) {
         header.cupsWidth = unsigned(grey.width());
         header.cupsHeight = unsigned(grey.height());
-        header.cupsBytesPerLine = (header.cupsWidth + 7) / 8;
+        header.cupsBytesPerLine = eightBit ? header.cupsWidth : (header.cupsWidth + 7) / 8;
         header.cupsInteger[CUPS_RASTER_PWG_TotalPageCount] = unsigned(pages);
     }
     std::vector<unsigned char> line(ok ? header.cupsBytesPerLine : 0);
     for (int page = 0; ok && page < pages; ++page) {
         ok = cupsRasterWriteHeader2(raster, &header) != 0;
         for (int y = 0; ok && y < grey.height(); ++y) {
-            std::fill(line.begin(), line.end(), 0);
             const uchar* row = grey.constScanLine(y);
-            for (int x = 0; x < grey.width(); ++x)
-                if (row[x] < 128) // black_1: a set bit prints
-                    line[std::size_t(x / 8)] |= uchar(0x80 >> (x % 8));
+            if (eightBit) {
+                // sgray_8: 0 is black; the dots stay black or white.
+                for (int x = 0; x < grey.width(); ++x)
+                    line[std::size_t(x)] = row[x] < 128 ? 0 : 255;
+            } else {
+                std::fill(line.begin(), line.end(), 0);
+                for (int x = 0; x < grey.width(); ++x)
+                    if (row[x] < 128) // black_1: a set bit prints
+                        line[std::size_t(x / 8)] |= uchar(0x80 >> (x % 8));
+            }
             ok = cupsRasterWritePixels(raster, line.data(), unsigned(line.size())) == line.size();
         }
     }
@@ -308,8 +316,22 @@ QString TIppPrinter::PrinterUri(TConnection& connection) {
 }
 
 namespace {
-const char* const PrinterAttributes[] = {"printer-state", "printer-state-reasons",
-                                         "document-format-supported"};
+const char* const PrinterAttributes[] = {
+    "printer-state", "printer-state-reasons", "document-format-supported",
+    "pwg-raster-document-type-supported", "pwg-raster-document-resolution-supported"};
+
+// The resolutions (dots per inch across) an attribute lists.
+QList<int> Resolutions(ipp_t* response, const char* name) {
+    QList<int> dpis;
+    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_RESOLUTION);
+    for (int i = 0; attribute && i < ippGetCount(attribute); ++i) {
+        int y = 0;
+        ipp_res_t units = IPP_RES_PER_INCH;
+        const int x = ippGetResolution(attribute, i, &y, &units);
+        dpis << (units == IPP_RES_PER_CM ? qRound(x * 2.54) : x);
+    }
+    return dpis;
+}
 } // namespace
 
 TPrinterState TIppPrinter::State() {
@@ -320,6 +342,8 @@ TPrinterState TIppPrinter::State() {
                   int(std::size(PrinterAttributes)), nullptr, PrinterAttributes);
     TIppPtr response = connection.Ask(request, QStringLiteral("Get-Printer-Attributes"));
     FFormats = Strings(response.get(), "document-format-supported");
+    FRasterTypes = Strings(response.get(), "pwg-raster-document-type-supported");
+    FRasterDpis = Resolutions(response.get(), "pwg-raster-document-resolution-supported");
     FReasons = Strings(response.get(), "printer-state-reasons");
     return IppPrinterState(Integer(response.get(), "printer-state", IPP_PSTATE_IDLE), FReasons);
 }
@@ -372,12 +396,26 @@ TIppDocument TIppPrinter::LabelDocument(const QImage& bitmap, int copies,
     }
     if (FFormats.isEmpty())
         State();
-    const QImage dots = PrintedDots(bitmap, options);
-    const int dpi = DpiOf(options.Profile);
+    QImage dots = PrintedDots(bitmap, options);
+    int dpi = DpiOf(options.Profile);
     TIppDocument document;
     if (FFormats.contains(PwgFormat)) {
+        // A printer takes PWG raster pages only at the resolutions and in the types it lists:
+        // 1-bit where it can, else 8-bit grey (which every one must take); a label made for
+        // another resolution is scaled to the nearest it lists, keeping its size.
+        if (!FRasterDpis.isEmpty() && !FRasterDpis.contains(dpi)) {
+            const int nearest =
+                *std::min_element(FRasterDpis.begin(), FRasterDpis.end(), [dpi](int a, int b) {
+                    return std::abs(a - dpi) < std::abs(b - dpi);
+                });
+            dots = dots.scaled(qRound(dots.width() * double(nearest) / dpi),
+                               qRound(dots.height() * double(nearest) / dpi), Qt::IgnoreAspectRatio,
+                               Qt::FastTransformation);
+            dpi = nearest;
+        }
         document.Format = PwgFormat;
-        document.Data = PwgRaster(dots, dpi, copies);
+        document.Data =
+            PwgRaster(dots, dpi, copies, !FRasterTypes.contains(QLatin1String("black_1")));
     } else if (FFormats.contains(PngFormat)) {
         document.Format = PngFormat;
         document.Data = PngOf(dots, dpi);

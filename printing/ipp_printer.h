@@ -90,8 +90,9 @@ public:
     void CheckReady();
 
     // The label's document: raw, the stream of every copy and `after` once at the end; or
-    // the picture of the label's dots, a page per copy in PWG raster, or one PNG with the
-    // copies asked of the server, as the printer takes them.
+    // the picture of the label's dots, a page per copy in PWG raster (in a type and at a
+    // resolution the printer lists), or one PNG with the copies asked of the server, as the
+    // printer takes them.
     TIppDocument LabelDocument(const QImage& bitmap, int copies,
                                const TPrinterStreamOptions& options, const QByteArray& after = {});
     // A raw document of bytes as they are.
@@ -119,7 +120,9 @@ private:
     TIppAddress FAddress;
     QString FResolvedUri;
     QStringList FFormats;
-    QStringList FReasons; // as State() last heard them
+    QStringList FRasterTypes; // pwg-raster-document-type-supported
+    QList<int> FRasterDpis;   // pwg-raster-document-resolution-supported
+    QStringList FReasons;     // as State() last heard them
 };
 
 // The text a job's end gives in a message: "completed", "cancelled", "aborted",
@@ -129,5 +132,6 @@ QString IppJobEndText(TIppJobEnd end);
 // it ended, the printer's state when not ready, and the reasons the server gave.
 QString IppJobText(const TIppJob& job);
 
-// The label's dots as a PWG raster document of `pages` pages at `dpi`.
-QByteArray PwgRaster(const QImage& dots, int dpi, int pages);
+// The label's dots as a PWG raster document of `pages` pages at `dpi`, in 1-bit black
+// ("black_1") or 8-bit grey ("sgray_8").
+QByteArray PwgRaster(const QImage& dots, int dpi, int pages, bool eightBit);

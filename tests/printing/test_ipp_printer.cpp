@@ -73,6 +73,7 @@ private:
 struct TRasterPage {
     QImage Dots;
     int Dpi = 0;
+    int Bits = 0;
 };
 
 ssize_t ReadFromBuffer(void* context, unsigned char* buffer, size_t length) {
@@ -88,18 +89,24 @@ QList<TRasterPage> ReadPwgRaster(QByteArray bytes) {
     cups_raster_t* raster = cupsRasterOpenIO(ReadFromBuffer, &bytes, CUPS_RASTER_READ);
     cups_page_header2_t header;
     while (raster && cupsRasterReadHeader2(raster, &header)) {
-        if (header.cupsBitsPerPixel != 1)
+        const bool grey = header.cupsBitsPerPixel == 8;
+        if (!grey && header.cupsBitsPerPixel != 1)
             break;
         QImage dots(int(header.cupsWidth), int(header.cupsHeight), QImage::Format_Mono);
         dots.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        dots.fill(0);
         std::vector<unsigned char> line(header.cupsBytesPerLine);
         for (int y = 0; y < int(header.cupsHeight); ++y) {
             if (cupsRasterReadPixels(raster, line.data(), header.cupsBytesPerLine) !=
                 header.cupsBytesPerLine)
                 break;
-            std::memcpy(dots.scanLine(y), line.data(), std::size_t((dots.width() + 7) / 8));
+            if (!grey)
+                std::memcpy(dots.scanLine(y), line.data(), std::size_t((dots.width() + 7) / 8));
+            else
+                for (int x = 0; x < dots.width(); ++x)
+                    dots.setPixel(x, y, line[std::size_t(x)] < 128 ? 1 : 0);
         }
-        pages.append({dots, int(header.HWResolution[0])});
+        pages.append({dots, int(header.HWResolution[0]), int(header.cupsBitsPerPixel)});
     }
     if (raster)
         cupsRasterClose(raster);
@@ -133,6 +140,8 @@ private Q_SLOTS:
     void printerStates();
     void rawLabelsReachThePrinter_data();
     void rawLabelsReachThePrinter();
+    void pwgRasterPages_data();
+    void pwgRasterPages();
     void picturesAreTheLabelsDots_data();
     void picturesAreTheLabelsDots();
     void jobEnds_data();
@@ -327,6 +336,29 @@ void TestIppPrinter::rawLabelsReachThePrinter() {
         QVERIFY2(line.contains(QStringLiteral("\"language\":\"%1\"")
                                    .arg(PrinterLanguageWord(TPrinterLanguage(language)))),
                  qPrintable(line));
+    }
+}
+
+void TestIppPrinter::pwgRasterPages_data() {
+    QTest::addColumn<bool>("eightBit");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("black_1") << false << 203;
+    QTest::newRow("sgray_8") << true << 300;
+}
+
+void TestIppPrinter::pwgRasterPages() {
+    QFETCH(bool, eightBit);
+    QFETCH(int, dpi);
+    TPrinterStreamOptions options;
+    options.PrintWidth = 250; // twice the label, and two dots more
+    const QImage dots = PrintedDots(Label(), options);
+    QCOMPARE(dots.size(), QSize(240, 120));
+    const QList<TRasterPage> pages = ReadPwgRaster(PwgRaster(dots, dpi, 3, eightBit));
+    QCOMPARE(pages.size(), 3);
+    for (const TRasterPage& page : pages) {
+        QCOMPARE(page.Bits, eightBit ? 8 : 1);
+        QCOMPARE(page.Dpi, dpi);
+        QVERIFY(SameDots(page.Dots, dots));
     }
 }
 
