@@ -234,7 +234,8 @@ void TestPrinterApp::printsDocumentAsLabel_data() {
 
 // A document of the label's size prints as that label: every copy the virtual printer
 // decodes carries the barcode, dot for dot (the light grey prints nothing), and the print
-// journal holds the job once, confirmed, as the window's Print History shows it.
+// journal holds the job once, confirmed, as the window's Print History shows it: the job's
+// name, and who asked for it with which program.
 void TestPrinterApp::printsDocumentAsLabel() {
     QFETCH(QString, format);
     QFETCH(int, copies);
@@ -295,7 +296,7 @@ void TestPrinterApp::printsDocumentAsLabel() {
     const TJournalEntry& job = jobs.first();
     QCOMPARE(PrintJobStateName(job.State), QStringLiteral("confirmed"));
     QCOMPARE(job.Template, jobName);
-    QCOMPARE(job.ItemCaption, UserName());
+    QCOMPARE(job.ItemCaption, UserName() + QStringLiteral(" (Stikora tests)"));
     QCOMPARE(job.CopiesAsked, copies);
     QCOMPARE(job.CopiesConfirmed, copies);
     QCOMPARE(job.Printer, QStringLiteral("Shelf"));
