@@ -80,6 +80,7 @@ private Q_SLOTS:
     void wrongCallEndsWithOneLine();
     void printersOfTheSettings();
     void secondInstanceSaysWhereTheFirstIs();
+    void jobsLeftByAnEarlierRunAreClosed();
     void printerAttributes_data();
     void printerAttributes();
     void printsDocumentAsLabel_data();
@@ -184,6 +185,33 @@ void TestPrinterApp::secondInstanceSaysWhereTheFirstIs() {
     first.reset();
     TPrinterAppProcess third(home, 1);
     QVERIFY(third.Listening());
+}
+
+// A run that ended while its jobs waited or were being sent took their IPP jobs with it: the
+// next run closes them in the journal (one being sent may have printed). Jobs of the window
+// and the command line are theirs to mind.
+void TestPrinterApp::jobsLeftByAnEarlierRunAreClosed() {
+    const QString home = Folder(QStringLiteral("left-home"));
+    QVERIFY(WriteSettings(home, QByteArray()));
+    qint64 waiting = 0, sending = 0, window = 0;
+    {
+        TPrintJournal journal(JournalOf(home));
+        TJournalEntry entry;
+        entry.Source = QStringLiteral("printer-app");
+        waiting = journal.Add(entry);
+        entry.State = TPrintJobState::jsSending;
+        sending = journal.Add(entry);
+        entry.Source = QStringLiteral("app");
+        window = journal.Add(entry);
+    }
+    TPrinterAppProcess app(home, 0);
+    QVERIFY(app.Listening());
+    const TPrintJournal journal(JournalOf(home));
+    QCOMPARE(PrintJobStateName(journal.Entry(waiting)->State), QStringLiteral("cancelled"));
+    QCOMPARE(PrintJobStateName(journal.Entry(sending)->State), QStringLiteral("uncertain"));
+    QCOMPARE(journal.Entry(sending)->Error,
+             QStringLiteral("stikora-printer-app ended before the job was done"));
+    QCOMPARE(PrintJobStateName(journal.Entry(window)->State), QStringLiteral("sending"));
 }
 
 void TestPrinterApp::printerAttributes_data() {

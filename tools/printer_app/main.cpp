@@ -52,6 +52,21 @@ void LockOrExplain(QLockFile& lock, const QString& state) {
                          .arg(pid));
 }
 
+// Jobs an earlier run left waiting or sending: their IPP jobs ended with it (PAPPL keeps no
+// jobs across runs), so the journal must not go on saying they will print.
+void CloseLeftJobs(const QString& journalPath) {
+    TPrintJournal journal(journalPath);
+    for (const TJournalEntry& entry : journal.Unfinished()) {
+        if (entry.Source != QLatin1String("printer-app"))
+            continue;
+        const bool mayHavePrinted = entry.State == TPrintJobState::jsSending;
+        journal.Update(entry.Id,
+                       mayHavePrinted ? TPrintJobState::jsUncertain : TPrintJobState::jsCancelled,
+                       entry.CopiesConfirmed, entry.Bytes,
+                       QStringLiteral("stikora-printer-app ended before the job was done"));
+    }
+}
+
 void WriteWhere(const QString& state, const QString& listening, const QStringList& addresses) {
     QFile where(WhereFile(state));
     if (where.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -102,6 +117,8 @@ int main(int argc, char* argv[]) {
                               ? parser.value(log)
                               : QDir(state).filePath(QStringLiteral("printer-app.log"));
         options.JournalPath = TPrintJournal::DefaultPath(TSystemFolders());
+
+        CloseLeftJobs(options.JournalPath);
 
         TAppSettings& settings = AppSettings();
         settings.Load();
