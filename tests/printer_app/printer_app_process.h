@@ -65,6 +65,12 @@ public:
     TPrinterAppProcess& operator=(const TPrinterAppProcess&) = delete;
 
     bool Listening() const { return !FListening.isEmpty(); }
+    // Asks it to stop (SIGTERM); true when it has ended within `timeoutMs`, with status 0.
+    bool Stop(int timeoutMs) {
+        FProcess.terminate();
+        return FProcess.waitForFinished(timeoutMs) &&
+               FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
+    }
     QString Where() const { return FListening; }
     QStringList Addresses() const { return FAddresses; }
 

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void jobWaitsForReadyPrinter_data();
     void jobWaitsForReadyPrinter();
     void jobCancelledWhileWaiting();
+    void stopsWhileAJobWaits();
     void linkBrokenWhileSendingIsNotSentAgain();
 
 private:
@@ -597,6 +598,42 @@ void TestPrinterApp::jobCancelledWhileWaiting() {
     QTRY_COMPARE_WITH_TIMEOUT(PrintJobStateName(AppJobs(home).first().State),
                               QStringLiteral("cancelled"), 10000);
     QCOMPARE(AppJobs(home).size(), 1);
+    QCOMPARE(printer.Jobs().size(), 0);
+}
+
+// Told to stop while a job waits for its printer, the program ends at once (PAPPL alone
+// would wait a minute for the job); the journal says why the label did not print.
+void TestPrinterApp::stopsWhileAJobWaits() {
+    TVirtualPrinterProcess printer(
+        Folder(QStringLiteral("stop")),
+        QStringList{QStringLiteral("--state"), QStringLiteral("paper-out")});
+    QVERIFY(printer.Listening());
+    const QString home = Folder(QStringLiteral("stop-home"));
+    QVERIFY(WriteSettings(home, LabelSettings(printer.Uri())));
+    TPrinterAppProcess app(home, 1);
+    QVERIFY(app.Listening());
+    const QString address = app.Addresses().first();
+    const QString document = Folder(QStringLiteral("stop.png"));
+    QVERIFY(BarcodePage(PageSize(LabelMedia, 203), Code).save(document, "PNG"));
+    const TIpptoolRun printed =
+        RunIpptool(address, QStringLiteral("print-job.test"),
+                   {QStringLiteral("filetype=image/png"), QStringLiteral("copies=1"),
+                    QStringLiteral("job_name=stop")},
+                   document);
+    QVERIFY2(printed.ExitCode == 0, qPrintable(printed.Out));
+    const QStringList job{QStringLiteral("job_id=") +
+                          IpptoolValue(printed.Out, QStringLiteral("job-id"))};
+    QTRY_COMPARE_WITH_TIMEOUT(
+        IpptoolValue(RunIpptool(address, QStringLiteral("job-state.test"), job).Out,
+                     QStringLiteral("printer-state-reasons")),
+        QStringLiteral("media-empty"), 30000);
+
+    QVERIFY(app.Stop(30000));
+    const QList<TJournalEntry> jobs = AppJobs(home);
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(PrintJobStateName(jobs.first().State), QStringLiteral("cancelled"));
+    QCOMPARE(jobs.first().Error,
+             QStringLiteral("stikora-printer-app stopped before the job was printed"));
     QCOMPARE(printer.Jobs().size(), 0);
 }
 

@@ -159,7 +159,7 @@ public:
 
     // The pages kept for collated copies, once the document has come.
     bool End(const pappl_pr_options_t& options) {
-        if (papplJobIsCanceled(FJob))
+        if (Stopped())
             return false;
         if (FHeld.size() == 1)
             return PrintLabel(FHeld.first(), std::max(1, options.copies), 1);
@@ -195,8 +195,18 @@ private:
         return size;
     }
 
+    // Cancelled, or the program is asked to stop: a job waiting for its printer must not
+    // keep the program from ending.
     bool Stopped() const {
-        return papplJobIsCanceled(FJob) || !papplSystemIsRunning(papplPrinterGetSystem(FPrinter));
+        return papplJobIsCanceled(FJob) || papplSystemIsShutdown(papplPrinterGetSystem(FPrinter));
+    }
+
+    // What a label that stopped waiting became: cancelled, and why when nobody cancelled it.
+    TJobOutcome StoppedWaiting(const QString& error) const {
+        return {TPrintJobState::jsCancelled, 0, 0, 0,
+                papplJobIsCanceled(FJob)
+                    ? error
+                    : QStringLiteral("stikora-printer-app stopped before the job was printed")};
     }
 
     // One label with its copies: journalled, held while the printer is not ready, then sent.
@@ -225,7 +235,7 @@ private:
         TBluezBluetoothManager bluetooth;
         for (;;) {
             if (!WaitUntilReady(bluetooth, *id))
-                return Finish(*id, {TPrintJobState::jsCancelled, 0, 0, 0, QString()});
+                return Finish(*id, StoppedWaiting(QString()));
             Update(*id, TPrintJobState::jsSending, 0, 0, QString());
             TPrinterSession session(LinkFor(shared, bluetooth), shared.Printer);
             std::atomic<bool> stop = false;
@@ -244,7 +254,7 @@ private:
                 FNotReady = true;
                 Update(*id, TPrintJobState::jsQueued, 0, 0, outcome.Error);
                 if (!Pause())
-                    return Finish(*id, {TPrintJobState::jsCancelled, 0, 0, 0, outcome.Error});
+                    return Finish(*id, StoppedWaiting(outcome.Error));
                 continue;
             }
             return Finish(*id, outcome);

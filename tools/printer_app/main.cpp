@@ -18,6 +18,10 @@
 #include <QFile>
 #include <QLockFile>
 #include <QTextStream>
+#include <atomic>
+#include <csignal>
+#include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -76,6 +80,15 @@ void WriteWhere(const QString& state, const QString& listening, const QStringLis
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // SIGTERM and SIGINT are taken by a thread of their own (below) and turned into PAPPL's
+    // shutdown request: PAPPL's own handler would wait up to a minute for a job that waits
+    // for its printer. Blocked before any thread exists, so that every thread inherits it.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("stikora-printer-app"));
     QTextStream out(stdout);
@@ -135,7 +148,18 @@ int main(int argc, char* argv[]) {
             out << address << Qt::endl;
         if (printers.isEmpty())
             err << "No printers in the settings: nothing is shared\n" << Qt::flush;
+        std::atomic<bool> running = true;
+        std::thread stopper([&printerApp, &running, stops] {
+            int signal = 0;
+            sigwait(&stops, &signal);
+            if (running)
+                printerApp.Shutdown();
+        });
         printerApp.Run();
+        // Ended some other way (Shutdown-System): the stopper is let go before the app goes.
+        running = false;
+        pthread_kill(stopper.native_handle(), SIGTERM);
+        stopper.join();
         QFile::remove(WhereFile(state));
         return 0;
     } catch (const TException& e) {

@@ -9,8 +9,8 @@ namespace {
 
 constexpr const char* DeviceId = "MFG:Stikora;MDL:Label Printer;CMD:PWGRaster,URF;";
 
-// PAPPL's loop sleeps until its next timer; a signal taken by another thread would only be
-// seen after it. A timer every second bounds how long a stop takes.
+// PAPPL's loop sleeps until its next timer and looks at a stop request only then: a timer
+// every second bounds how long a stop takes.
 bool Tick(pappl_system_t*, void*) {
     return true;
 }
@@ -127,4 +127,8 @@ QStringList TPrinterApp::Addresses() const {
 
 void TPrinterApp::Run() {
     papplSystemRun(FSystem);
+}
+
+void TPrinterApp::Shutdown() {
+    papplSystemShutdown(FSystem);
 }

@@ -38,8 +38,10 @@ public:
     int Port() const;
     // The ipp:// address of each printer, in the order of the printers.
     QStringList Addresses() const;
-    // Serves until SIGTERM or SIGINT.
+    // Serves until Shutdown (or PAPPL's own Shutdown-System).
     void Run();
+    // Asks Run to end: jobs waiting for a printer stop waiting. Safe from another thread.
+    void Shutdown();
 
 private:
     static bool MakeDriver(pappl_system_t* system, const char* driverName, const char* deviceUri,
