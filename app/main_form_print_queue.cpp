@@ -76,6 +76,9 @@ void TMainForm::OfferUnfinishedJobs() {
         return;
     QList<TJournalEntry> left;
     CallShowingErrors([&] { left = journal->Unfinished(); });
+    // Only the window's own: a job of the command line or of the printer application may be
+    // on its way right now, and would print twice.
+    left.removeIf([](const TJournalEntry& entry) { return entry.Source != QLatin1String("app"); });
     if (left.isEmpty())
         return;
     QStringList captions;

@@ -1220,7 +1220,8 @@ void TestLabelDialog::brokenLinkIsRetriedFromTheDialog() {
 }
 
 // A job the last run left in the queue is offered when the window next shows, and prints with
-// one tap under its own journal entry.
+// one tap under its own journal entry. Another program's job is not the window's to offer: it
+// may be waiting in that program right now.
 void TestLabelDialog::jobsLeftUnprintedAreOfferedAtTheNextStart() {
     UseConfirmingPrinter();
     QByteArray png;
@@ -1233,6 +1234,7 @@ void TestLabelDialog::jobsLeftUnprintedAreOfferedAtTheNextStart() {
         png = BitmapToBytes(label);
     }
     qint64 id = 0;
+    qint64 others = 0;
     {
         TPrintJournal journal(TPrintJournal::DefaultPath(AppSettings().Folders()));
         TJournalEntry entry;
@@ -1244,22 +1246,29 @@ void TestLabelDialog::jobsLeftUnprintedAreOfferedAtTheNextStart() {
         entry.PrinterAddress = FPrinter->Uri();
         entry.Language = QStringLiteral("tspl");
         entry.Picture = png;
+        entry.Source = QStringLiteral("app");
         id = journal.Add(entry);
+        entry.ItemCaption = QStringLiteral("100008 Shared, waiting for paper");
+        entry.Source = QStringLiteral("printer-app");
+        others = journal.Add(entry);
     }
     Show();
     TInternalAsDialogForm* offer = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((offer = Host(TAsDialogType::dtDialog)), 10000);
-    QVERIFY2(offer->lblMessage->text().startsWith(QStringLiteral(
-                 "1 label did not print when Stikora last ended:\n100007 Left behind")),
-             qPrintable(offer->lblMessage->text()));
+    QCOMPARE(offer->lblMessage->text(),
+             QStringLiteral("1 label did not print when Stikora last ended:\n100007 Left behind"));
     SaveShot(offer, QStringLiteral("unprinted-offer.png"));
     ClickCentre(offer->btnOK);
     QTRY_COMPARE_WITH_TIMEOUT(LabelJobs(ReadLog(FPrinterOut)).size(), 1, 20000);
     QTRY_VERIFY(FForm->PrintQueue().Idle());
     QCOMPARE(PrintJobStateName(FForm->PrintJournal()->Entry(id)->State),
              QStringLiteral("confirmed"));
-    // Nothing is left to offer at the start after this one.
-    QVERIFY(FForm->PrintJournal()->Unfinished().isEmpty());
+    // Nothing of the window's is left to offer at the start after this one; the other
+    // program's job is as it was.
+    const QList<TJournalEntry> left = FForm->PrintJournal()->Unfinished();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().Id, others);
+    QCOMPARE(PrintJobStateName(left.first().State), QStringLiteral("queued"));
 }
 
 QTEST_MAIN(TestLabelDialog)
