@@ -11,6 +11,7 @@
 #include "../support/no_bluetooth.h"
 #include "../support/private_cupsd.h"
 #include "../support/virtual_printer_process.h"
+#include "../tools/cli_process.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -148,6 +149,8 @@ private Q_SLOTS:
     void jobEnds();
     void linkPrintsAndAsksThroughIpp();
     void cupsQueuesAreListed();
+    void commandLine_data();
+    void commandLine();
 
 private:
     std::unique_ptr<TPrinterSession> Session(const QString& address, int limitMs = 20000);
@@ -529,6 +532,63 @@ void TestIppPrinter::cupsQueuesAreListed() {
     options.PrintWidth = 240;
     link.PrintBitmap(pool, Label(), 1, options);
     QTRY_COMPARE_WITH_TIMEOUT(FPrinter->Jobs().size(), before + 1, 10000);
+}
+
+void TestIppPrinter::commandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // standard output, else the start of standard error
+    QTest::addColumn<int>("labels");   // how many reach the printer
+    const QString picture = FFolder.filePath(QStringLiteral("label.png"));
+    const QString stream = FFolder.filePath(QStringLiteral("label.tspl"));
+    const QString labels = FCupsd->PrinterUri(QStringLiteral("labels"));
+    QTest::newRow("status, ready") << QStringList{"status", "--printer", labels} << 0 << "ready\n"
+                                   << 0;
+    QTest::newRow("status of a stopped queue")
+        << QStringList{"status", "--printer", "cups:stopped", "--language", "cpcl"} << 1
+        << "offline\n"
+        << 0;
+    QTest::newRow("print-image to a queue")
+        << QStringList{"print-image", "--printer", "cups:labels",   "--language", "tspl",
+                       "--copies",    "2",         "--print-width", "240",        picture}
+        << 0 << "" << 2;
+    QTest::newRow("send to a class")
+        << QStringList{"send", "--printer", FCupsd->ClassUri(QStringLiteral("pool")), stream} << 0
+        << "" << 1;
+    QTest::newRow("print-image to a stopped queue")
+        << QStringList{"print-image", "--printer", FCupsd->PrinterUri(QStringLiteral("stopped")),
+                       "--language",  "escpos",    "--print-width",
+                       "240",         picture}
+        << 1 << "stikora-cli print-image: The printer is not ready: offline" << 0;
+    QTest::newRow("no such queue")
+        << QStringList{"status", "--printer", "cups:nowhere"} << 1
+        << "stikora-cli status: Connection Error: the print server has no queue named nowhere" << 0;
+}
+
+void TestIppPrinter::commandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(int, labels);
+    QVERIFY(Label().save(FFolder.filePath(QStringLiteral("label.png"))));
+    TPrinterStreamOptions options;
+    options.Language = TPrinterLanguage::plTspl;
+    options.PrintWidth = 240;
+    QFile stream(FFolder.filePath(QStringLiteral("label.tspl")));
+    QVERIFY(stream.open(QIODevice::WriteOnly));
+    stream.write(EncodePrinterStream(Label(), options));
+    stream.close();
+    const qsizetype before = FPrinter->Jobs().size();
+    // libcups in the program asks the test's server: CUPS_SERVER is in its environment.
+    const TCliRun run = RunCliProcess(QStringLiteral(STIKORA_CLI), arguments, FFolder.path());
+    QCOMPARE(run.ExitCode, exitCode);
+    if (exitCode == 0)
+        QCOMPARE(QString::fromUtf8(run.Out), said);
+    else if (said.endsWith('\n'))
+        QCOMPARE(QString::fromUtf8(run.Out), said);
+    else
+        QVERIFY2(QString::fromUtf8(run.Err).startsWith(said), run.Err.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(FPrinter->Jobs().size(), before + labels, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestIppPrinter)
