@@ -120,7 +120,7 @@ void Atkinson(const quint8* levels, int width, int height, QImage& out) {
 
 constexpr std::array<std::array<quint8, 8>, 8> BayerThresholds() {
     // The recursive Bayer index matrix; index i (0..63) becomes the threshold 4 i + 2, the
-    // middle of its quarter-step band, so a flat level L gets (255 - L) / 256 of dots.
+    // middle of its quarter-step band, so a flat level L gets about (255 - L) / 256 of dots.
     std::array<std::array<quint8, 8>, 8> m{};
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {

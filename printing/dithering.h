@@ -28,8 +28,9 @@ std::optional<TDitherMethod> DitherMethodFromKey(QStringView key);
 // - dmThreshold: a dot where the level is below 127, the encoders' own rule;
 // - dmFloydSteinberg, dmAtkinson: error diffusion in serpentine scan (even rows left to
 //   right, odd rows right to left), which avoids the diagonal "worms" of a plain scan;
-//   the same 127 decides each dot. Atkinson passes on only 6/8 of the error by design:
-//   light greys above about 182 and dark ones below about 73 come out white or black;
+//   the same 127 decides each dot. Atkinson passes on only 6/8 of the error by design,
+//   which adds contrast: flat levels from about 223 up come out white, up to about 31 black,
+//   and only about 75..178 keep their darkness within 5 points;
 // - dmOrdered: the 8x8 Bayer matrix, 64 thresholds spread evenly over 0..255.
 // Integer arithmetic only; deterministic; time linear in the number of pixels.
 QImage DitherPicture(const QImage& picture, TDitherMethod method, int brightness = 0);

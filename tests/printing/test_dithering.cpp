@@ -225,7 +225,7 @@ void TestDithering::flatGreyKeepsItsDarkness_data() {
         for (int level = 16; level <= 240; level += 16)
             QTest::addRow("%s %d", DitherMethodInfo(method).Key, level) << method << level;
     // Atkinson drops a quarter of every error, which clips the far ends to white and black
-    // (see the header); between them it keeps the tone.
+    // (see the header); in the middle it keeps the tone.
     for (int level = 80; level <= 176; level += 16)
         QTest::addRow("atkinson %d", level) << TDitherMethod::dmAtkinson << level;
 }
