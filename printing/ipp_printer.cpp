@@ -129,9 +129,13 @@ TIppAddress TIppAddress::Parse(const QString& address) {
         return parsed;
     }
     const QUrl url(rest, QUrl::StrictMode);
+    // A login in the address would be kept and shown in the clear: the print server asks for
+    // one itself. The message leaves it out.
+    if (url.isValid() && !url.userInfo().isEmpty())
+        throw TException(QStringLiteral("A printer address holds no login: '%1'")
+                             .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != QLatin1String("ipp") && url.scheme() != QLatin1String("ipps")) ||
-        !url.userInfo().isEmpty())
+        (url.scheme() != QLatin1String("ipp") && url.scheme() != QLatin1String("ipps")))
         throw TException(
             QStringLiteral("Unknown printer address '%1' (ipp://host[:port]/path)").arg(address));
     parsed.Uri = url.toString();

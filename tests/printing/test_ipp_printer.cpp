@@ -234,9 +234,7 @@ void TestIppPrinter::addresses_data() {
     QTest::newRow("a login in the address")
         << "ipp://ann:secret@print.example/printers/x"
         << ""
-        << "" << false
-        << "Unknown printer address 'ipp://ann:secret@print.example/printers/x' "
-           "(ipp://host[:port]/path)";
+        << "" << false << "A printer address holds no login: 'ipp://print.example/printers/x'";
     QTest::newRow("another ending")
         << "ipp://print.example/printers/x#raw"
         << ""
@@ -259,8 +257,14 @@ void TestIppPrinter::addresses() {
         } catch (const TException& e) {
             QCOMPARE(e.Message(), error);
         }
-        // The settings refuse it as well.
-        QVERIFY_THROWS_EXCEPTION(TException, NetworkPrintersSetting({{"Shelf", address}}));
+        // The settings refuse it as well, and neither shows a password.
+        try {
+            NetworkPrintersSetting({{"Shelf", address}});
+            QFAIL("the settings took the address");
+        } catch (const TException& e) {
+            QVERIFY(e.Message().startsWith(error));
+            QVERIFY(!e.Message().contains(QLatin1String("secret")));
+        }
         return;
     }
     const TIppAddress parsed = TIppAddress::Parse(address);
